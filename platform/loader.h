@@ -1,0 +1,35 @@
+#pragma once
+// Loading a library by name and resolving its exports by name.
+//
+// "drv-pcl", "drv-pcl.dll" and "drv-pcl.so" name the same library. It is
+// searched for in the folder that holds the platform library itself, then in
+// the install's library folder, then through the system's own search.
+#include "platform/export.h"
+#include "platform/types.h"
+
+typedef void* QyLibrary;
+
+// Error codes left by a failed load (read with qyGetLastError).
+enum {
+  QY_ERROR_SUCCESS = 0,
+  QY_ERROR_MOD_NOT_FOUND = 126,  // no library of that name was found
+  QY_ERROR_BAD_EXE_FORMAT = 193, // found, but it could not be loaded
+  QY_ERROR_INVALID_PARAMETER = 87
+};
+
+// Loads the library; null on failure (qyGetLastError says why).
+QY_EXPORT QyLibrary qyLoadLibrary(const char* name);
+QY_EXPORT QyLibrary qyLoadLibraryW(const WCHAR* name);
+// Address of an exported name, or null.
+QY_EXPORT void* qyGetProcAddress(QyLibrary library, const char* name);
+// Releases one load of the library; 0 on success.
+QY_EXPORT int qyFreeLibrary(QyLibrary library);
+
+// Last error code of the calling thread, as set by the platform functions.
+QY_EXPORT uint32_t qyGetLastError(void);
+QY_EXPORT void qySetLastError(uint32_t code);
+
+// Writes the platform's own description of an error code (US English) into
+// buffer (NUL-terminated, at most capacity units). Returns the number of
+// characters written, or 0 when the platform has no description for the code.
+QY_EXPORT int qyFormatErrorMessage(uint32_t code, WCHAR* buffer, int capacity);

@@ -1,0 +1,28 @@
+#pragma once
+// The device file store.
+//
+// Device paths as the printing system writes them ("prnt.cfg",
+// "\\QYTTemp\\file.doc") live under one device root folder; a path that starts
+// with "/" is a host path and is used as it is. The root is
+// ${XDG_DATA_HOME:-~/.local/share}/quillory unless QUILLORY_DEVICE_ROOT names
+// another folder.
+#include "platform/export.h"
+#include "platform/types.h"
+
+// Host path of the device root (UTF-8, NUL-terminated). Returns the length,
+// or -1 when it does not fit. The folder is created when missing.
+QY_EXPORT int qyDeviceRoot(char* buffer, int capacity);
+
+// Host path (UTF-8) for a device path. Backslashes become "/", a bare name
+// or a path starting with a backslash is placed under the device root.
+// Returns the length, or -1 when it does not fit or the path is empty.
+QY_EXPORT int qyResolvePath(const char* devicePath, char* buffer, int capacity);
+QY_EXPORT int qyResolvePathW(const WCHAR* devicePath, char* buffer, int capacity);
+
+enum {
+  QY_FOLDER_PERSONAL = 5,       // "My Documents"
+  QY_FOLDER_PROGRAM_FILES = 38  // "Program Files"
+};
+
+// Host path of a special folder; created when missing. Returns the length or -1.
+QY_EXPORT int qySpecialFolder(int folder, char* buffer, int capacity);

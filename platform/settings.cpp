@@ -1,0 +1,115 @@
+#include "platform/settings.h"
+
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SettingsFile() {
+  char root[4096];
+  if (qyDeviceRoot(root, sizeof root) < 0) return {};
+  return std::string(root) + "/platform.ini";
+}
+
+std::string Trim(std::string_view s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(a, b - a + 1));
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<std::string> ReadLines() {
+  std::vector<std::string> lines;
+  std::ifstream in(SettingsFile());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool IsSection(const std::string& line, std::string* name) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+  *name = Trim(std::string_view(t).substr(1, t.size() - 2));
+  return true;
+}
+
+bool IsKey(const std::string& line, std::string* key, std::string* value) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '#') return false;
+  size_t eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  *key = Trim(std::string_view(t).substr(0, eq));
+  *value = Trim(std::string_view(t).substr(eq + 1));
+  return true;
+}
+
+int CopyOut(const std::string& value, char* buffer, int capacity) {
+  if (!buffer || capacity <= 0) return -1;
+  if (value.size() + 1 > static_cast<size_t>(capacity)) {
+    buffer[0] = 0;
+    return -1;
+  }
+  std::memcpy(buffer, value.c_str(), value.size() + 1);
+  return static_cast<int>(value.size());
+}
+
+} // namespace
+
+int qyGetPlatformSetting(const char* section, const char* key, const char* fallback, char* buffer, int capacity) {
+  if (!section || !key) return -1;
+  std::string current, k, v;
+  for (const auto& line : ReadLines()) {
+    std::string name;
+    if (IsSection(line, &name)) {
+      current = name;
+    } else if (EqualNoCase(current, section) && IsKey(line, &k, &v) && EqualNoCase(k, key)) {
+      return CopyOut(v, buffer, capacity);
+    }
+  }
+  CopyOut(fallback ? fallback : "", buffer, capacity);
+  return -1;
+}
+
+int qySetPlatformSetting(const char* section, const char* key, const char* value) {
+  if (!section || !key || !value) return -1;
+  std::vector<std::string> lines = ReadLines();
+  std::string current, k, v;
+  int sectionEnd = -1;
+  bool done = false;
+  for (size_t i = 0; i < lines.size() && !done; ++i) {
+    std::string name;
+    if (IsSection(lines[i], &name)) {
+      current = name;
+      if (EqualNoCase(current, section)) sectionEnd = static_cast<int>(i) + 1;
+    } else if (EqualNoCase(current, section)) {
+      if (IsKey(lines[i], &k, &v) && EqualNoCase(k, key)) {
+        lines[i] = std::string(key) + "=" + value;
+        done = true;
+      } else if (!Trim(lines[i]).empty()) {
+        sectionEnd = static_cast<int>(i) + 1;
+      }
+    }
+  }
+  if (!done) {
+    if (sectionEnd < 0) {
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(std::string(key) + "=" + value);
+    } else {
+      lines.insert(lines.begin() + sectionEnd, std::string(key) + "=" + value);
+    }
+  }
+  std::ofstream out(SettingsFile(), std::ios::trunc);
+  for (const auto& line : lines) out << line << '\n';
+  return out.good() ? 0 : -1;
+}
