@@ -114,12 +114,12 @@ private:
 struct ConfigSpec {
   std::u16string driver = u"drv-lineprinter.dll";
   int portType = 4;
-  std::u16string paper;
+  std::u16string paper{};
   std::u16string margin = u"0";
   std::u16string portName = u"COM1";
   std::u16string baudRate = u"9600";
-  std::u16string address;
-  std::u16string port;
+  std::u16string address{};
+  std::u16string port{};
 };
 void WriteTestConfig(const ConfigSpec& spec);
 

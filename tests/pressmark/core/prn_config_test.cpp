@@ -1,0 +1,151 @@
+// The "prnt.cfg" reader and writer: the archive string encoding, both
+// versions, and files that end early or lie about their lengths.
+#include "pressmark/prn_config.h"
+#include "tests/support/test_support.h"
+
+using namespace quillory;
+using namespace quillory::test;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+// An 8-bit string as older writers stored it: count then bytes.
+std::string NarrowString(const std::string& text) { return static_cast<char>(text.size()) + text; }
+
+std::string Int32(int32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  return s;
+}
+
+PrnConfig Sample() {
+  PrnConfig c;
+  c.driverLibrary = u"drv-pcl.dll";
+  c.baudRate = u"57600";
+  c.portType = 2;
+  c.paperName = u"A4 (210mm x 297mm)";
+  c.leftMargin = u"0.25";
+  c.portName = u"COM3";
+  c.reservedValue = -17;
+  c.remoteAddress = u"127.0.0.1";
+  c.remotePort = u"9100";
+  return c;
+}
+
+TEST(PrnConfigFormat, WritesVersion101WithMarkedWideStrings) {
+  PrnConfig c;
+  c.driverLibrary = u"A";
+  std::string bytes = SerializeConfig(c);
+  std::string expected = Bytes({0xFF, 0xFE, 0xFF, 4, '1', 0, '.', 0, '0', 0, '1', 0}) +
+                         Bytes({0xFF, 0xFE, 0xFF, 1, 'A', 0}) + Bytes({0xFF, 0xFE, 0xFF, 0}) + Int32(0) +
+                         Bytes({0xFF, 0xFE, 0xFF, 0}) + Bytes({0xFF, 0xFE, 0xFF, 0}) + Bytes({0xFF, 0xFE, 0xFF, 0}) +
+                         Int32(0) + Bytes({0xFF, 0xFE, 0xFF, 0}) + Bytes({0xFF, 0xFE, 0xFF, 0});
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(PrnConfigFormat, LengthPrefixFormsAroundTheirLimits) {
+  struct Case {
+    size_t length;
+    std::string prefix;
+  } cases[] = {
+      {254, Bytes({0xFF, 0xFE, 0xFF, 0xFE})},
+      {255, Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x00})},
+      {0xFFFD, Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFD, 0xFF})},
+      {0xFFFE, Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
+      {70000, Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00})},
+  };
+  for (const auto& c : cases) {
+    PrnConfig config = Sample();
+    config.paperName.assign(c.length, u'\x00E9'); // a character beyond ASCII
+    config.paperName[0] = u'\x20AC';
+    std::string bytes = SerializeConfig(config);
+    EXPECT_EQ(bytes.find(c.prefix) != std::string::npos, true) << c.length;
+    PrnConfig back;
+    ASSERT_TRUE(ParseConfig(bytes, &back)) << c.length;
+    EXPECT_EQ(back.paperName, config.paperName) << c.length;
+    EXPECT_EQ(back.remotePort, u"9100") << c.length;
+    EXPECT_EQ(back.reservedValue, -17);
+  }
+}
+
+TEST(PrnConfigFormat, OlderVersionWithEightBitStringsReadsSevenFields) {
+  // "1.00", narrow strings in the device code page (0xE9 is e-acute).
+  std::string bytes = NarrowString("1.00") + NarrowString("drv-lineprinter.dll") + NarrowString("9600") + Int32(2) +
+                      NarrowString("8.5 x 11") + NarrowString("0") + NarrowString("COM\xE9") +
+                      // bytes after field 7 are ignored for other versions
+                      Int32(5) + NarrowString("10.0.0.1") + NarrowString("9100");
+  PrnConfig c;
+  ASSERT_TRUE(ParseConfig(bytes, &c));
+  EXPECT_EQ(c.version, u"1.00");
+  EXPECT_EQ(c.driverLibrary, u"drv-lineprinter.dll");
+  EXPECT_EQ(c.portType, 2);
+  EXPECT_EQ(c.portName, u"COM\x00E9");
+  EXPECT_EQ(c.reservedValue, 0);
+  EXPECT_EQ(c.remoteAddress, u"");
+  EXPECT_EQ(c.remotePort, u"");
+}
+
+TEST(PrnConfigFormat, VersionComparisonIsExact) {
+  PrnConfig c = Sample();
+  std::string bytes = SerializeConfig(c);
+  // Rewrite the version to "1.01 " (with a trailing space): fields 8-10 are not read.
+  std::string other = Bytes({0xFF, 0xFE, 0xFF, 5, '1', 0, '.', 0, '0', 0, '1', 0, ' ', 0}) + bytes.substr(12);
+  PrnConfig back;
+  ASSERT_TRUE(ParseConfig(other, &back));
+  EXPECT_EQ(back.remoteAddress, u"");
+  EXPECT_EQ(back.driverLibrary, u"drv-pcl.dll");
+}
+
+TEST(PrnConfigFormat, TruncatedOrCorruptFilesGiveAnEmptyRecord) {
+  std::string good = SerializeConfig(Sample());
+  PrnConfig back;
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    back.driverLibrary = u"stale";
+    EXPECT_FALSE(ParseConfig(std::string_view(good).substr(0, cut), &back)) << cut;
+    EXPECT_EQ(back.driverLibrary, u"") << cut;
+    EXPECT_EQ(back.portType, 0) << cut;
+  }
+  // Lengths far beyond the file's end never allocate or read past it.
+  std::string huge32 = Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+  std::string huge16 = Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xF0, 0xFF, 'a', 0});
+  std::string narrow = Bytes({0xFE, 'a', 'b'});
+  for (const auto& bad : {huge32, huge16, narrow}) {
+    EXPECT_FALSE(ParseConfig(bad, &back));
+    EXPECT_EQ(back.version, u"");
+  }
+}
+
+TEST(PrnConfigFile, RoundTripThroughTheDeviceRootAndMissingFile) {
+  DeviceRoot root;
+  PrnConfig c;
+  EXPECT_FALSE(ReadConfig(&c));
+  ASSERT_TRUE(WriteConfig(Sample()));
+  ASSERT_TRUE(ReadConfig(&c));
+  EXPECT_EQ(c.version, u"1.01");
+  EXPECT_EQ(c.paperName, u"A4 (210mm x 297mm)");
+  EXPECT_EQ(c.remoteAddress, u"127.0.0.1");
+  EXPECT_TRUE(std::filesystem::exists(root.File("prnt.cfg")));
+  root.WriteFile("prnt.cfg", root.ReadFile("prnt.cfg").substr(0, 30));
+  EXPECT_FALSE(ReadConfig(&c));
+  EXPECT_EQ(c.driverLibrary, u"");
+}
+
+TEST(PrnConfigPortName, NamesWithoutComBecomeCom1) {
+  struct Case {
+    std::u16string configured;
+    std::u16string used;
+  } cases[] = {{u"COM3", u"COM3"}, {u"com3", u"COM1"}, {u"", u"COM1"}, {u"BTCOM7", u"BTCOM7"}, {u"/dev/ttyS0", u"COM1"}};
+  for (const auto& c : cases) {
+    PrnConfig config;
+    config.portName = c.configured;
+    EXPECT_EQ(config.PortName(), c.used);
+    EXPECT_EQ(config.portName, c.used);
+  }
+}
+
+} // namespace
