@@ -30,7 +30,7 @@ std::string OwnFolder() {
 bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
   return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                    [](char want, char have) { return std::tolower(static_cast<unsigned char>(have)) == want; });
 }
 
 // "drv-pcl", "drv-pcl.dll" and "drv-pcl.so" all become "drv-pcl.so".

@@ -1,0 +1,20 @@
+#include "platform/imgdecmp/decode_target.h"
+
+#include <cstring>
+
+namespace quillory::imgdecmp {
+
+DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& limits, BitmapOwner& out) {
+  out.reset();
+  if (width < 1 || height < 1) return DecodeStatus::Corrupt;
+  if (width > limits.maxWidth || height > limits.maxHeight) return DecodeStatus::TooLarge;
+  if (width > QY_BITMAP_MAX_SIDE || height > QY_BITMAP_MAX_SIDE) return DecodeStatus::TooLarge;
+  out.reset(qyCreateBitmap(static_cast<int>(width), static_cast<int>(height), 24, 1));
+  if (!out) return DecodeStatus::OutOfMemory;
+  QyBitmapInfo info{};
+  qyGetBitmapInfo(out.get(), &info);
+  std::memset(info.bits, 0xFF, static_cast<size_t>(info.rowBytes) * static_cast<size_t>(info.height));
+  return DecodeStatus::Ok;
+}
+
+} // namespace quillory::imgdecmp

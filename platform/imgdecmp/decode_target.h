@@ -1,0 +1,47 @@
+#pragma once
+// What every format reader shares: the limits of one request, the bitmap it
+// decodes into and the compositing of transparent dots onto white.
+#include "platform/graphics/bitmap.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace quillory::imgdecmp {
+
+struct BitmapDeleter {
+  void operator()(QyBitmapObject* bitmap) const { qyDeleteBitmap(bitmap); }
+};
+using BitmapOwner = std::unique_ptr<QyBitmapObject, BitmapDeleter>;
+
+// The largest image one request accepts, in dots.
+struct DecodeLimits {
+  int32_t maxWidth = 0;
+  int32_t maxHeight = 0;
+};
+
+// Status of a format reader, mapped onto the entry's result codes.
+enum class DecodeStatus { Ok, Corrupt, TooLarge, OutOfMemory };
+
+// Checks width x height against the limits and only then allocates a white
+// 24-bit top-down bitmap of that size.
+DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& limits, BitmapOwner& out);
+
+// Blends one colour with its alpha (0 transparent, 255 opaque) onto white and
+// stores it as blue, green, red.
+inline void StoreOnWhite(uint8_t* bgr, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+  const unsigned a = alpha;
+  const unsigned back = 255u * (255u - a);
+  bgr[0] = static_cast<uint8_t>((blue * a + back + 127u) / 255u);
+  bgr[1] = static_cast<uint8_t>((green * a + back + 127u) / 255u);
+  bgr[2] = static_cast<uint8_t>((red * a + back + 127u) / 255u);
+}
+
+// The format readers. Each decodes the whole of data into out (created with
+// CreateCanvas) or leaves out empty and says why.
+DecodeStatus DecodePng(std::span<const uint8_t> data, const DecodeLimits& limits, BitmapOwner& out);
+DecodeStatus DecodeJpeg(std::span<const uint8_t> data, const DecodeLimits& limits, BitmapOwner& out);
+DecodeStatus DecodeGif(std::span<const uint8_t> data, const DecodeLimits& limits, BitmapOwner& out);
+DecodeStatus DecodeBmp(std::span<const uint8_t> data, const DecodeLimits& limits, BitmapOwner& out);
+
+} // namespace quillory::imgdecmp
