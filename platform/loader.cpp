@@ -107,6 +107,14 @@ int qyFreeLibrary(QyLibrary library) {
   return dlclose(library) == 0 ? 0 : -1;
 }
 
+int qyLibrarySearchPath(char* buffer, int capacity) {
+  std::string own = OwnFolder();
+  std::string path = own.empty() ? std::string(QY_INSTALL_LIBDIR) : own + ":" + QY_INSTALL_LIBDIR;
+  if (!buffer || capacity <= 0 || path.size() + 1 > static_cast<size_t>(capacity)) return -1;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<int>(path.size());
+}
+
 uint32_t qyGetLastError(void) { return g_lastError; }
 void qySetLastError(uint32_t code) { g_lastError = code; }
 

@@ -25,6 +25,11 @@ QY_EXPORT void* qyGetProcAddress(QyLibrary library, const char* name);
 // Releases one load of the library; 0 on success.
 QY_EXPORT int qyFreeLibrary(QyLibrary library);
 
+// The folders searched for libraries, in order, separated by ":" (the folder
+// that holds the platform library, then the install's library folder).
+// Returns the length, or -1 when it does not fit.
+QY_EXPORT int qyLibrarySearchPath(char* buffer, int capacity);
+
 // Last error code of the calling thread, as set by the platform functions.
 QY_EXPORT uint32_t qyGetLastError(void);
 QY_EXPORT void qySetLastError(uint32_t code);

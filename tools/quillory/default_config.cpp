@@ -1,0 +1,24 @@
+#include "tools/quillory/default_config.h"
+
+#include "pressmark/prn_config.h"
+
+#include <cstdio>
+
+namespace quillory::cli {
+
+bool EnsureDefaultConfig() {
+  PrnConfig config;
+  if (ReadConfig(&config)) return true;
+  config = PrnConfig{};
+  config.driverLibrary = u"drv-lineprinter.dll";
+  config.paperName = u"8.5 x 11";
+  config.leftMargin = u"0";
+  config.portType = 4; // the file "Testout.txt" in the device root
+  config.portName = u"COM1";
+  config.baudRate = u"9600";
+  if (!WriteConfig(config)) return false;
+  std::fprintf(stderr, "quillory: no printer was set up; printing to a file (see `quillory setup`)\n");
+  return true;
+}
+
+} // namespace quillory::cli

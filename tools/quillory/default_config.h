@@ -1,0 +1,8 @@
+#pragma once
+// The configuration written when none exists, so a fresh install prints
+// out of the box: the printer stream goes to a file under the device root.
+namespace quillory::cli {
+// Writes the default "prnt.cfg" unless a readable one exists; false when it
+// cannot be written.
+bool EnsureDefaultConfig();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The driver libraries installed next to the print manager, and what each
+// offers through DrvGetDriverInfo.
+#include <string>
+#include <vector>
+
+namespace quillory::cli {
+
+struct DriverDescription {
+  std::string library;     // file name without ".so", e.g. "drv-pcl"
+  std::string printerName;
+  std::string version;
+  std::vector<std::string> papers;
+  std::vector<std::string> margins;
+  std::vector<std::string> modes;
+};
+
+// Every drv-*.so found in the library search folders, sorted by name.
+std::vector<DriverDescription> ListDrivers();
+
+// The description of one driver (name with or without ".dll"/".so");
+// false when it cannot be loaded or has no DrvGetDriverInfo.
+bool DescribeDriver(const std::string& name, DriverDescription* out);
+
+} // namespace quillory::cli
