@@ -1,0 +1,139 @@
+#include "conduit/fd_io.h"
+
+#include "interfaces/outlib.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <optional>
+
+namespace quillory::conduit {
+
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Keeps SIGPIPE blocked on this thread for the guard's lifetime, so writing
+// to a pipe whose reader has gone gives EPIPE instead of killing the process.
+// A SIGPIPE raised meanwhile is taken off the pending set before the old mask
+// comes back, unless one was already pending for someone else.
+class SigpipeGuard {
+public:
+  SigpipeGuard() {
+    sigemptyset(&pipeOnly_);
+    sigaddset(&pipeOnly_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) == 0) alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
+    blocked_ = pthread_sigmask(SIG_BLOCK, &pipeOnly_, &old_) == 0;
+  }
+  ~SigpipeGuard() {
+    if (!blocked_) return;
+    if (raised_ && !alreadyPending_) {
+      timespec zero{0, 0};
+      while (sigtimedwait(&pipeOnly_, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+  void NoteBrokenPipe() { raised_ = true; }
+
+private:
+  sigset_t pipeOnly_;
+  sigset_t old_;
+  bool blocked_ = false;
+  bool alreadyPending_ = false;
+  bool raised_ = false;
+};
+
+// poll() for one descriptor, resuming after signals until the deadline.
+int PollOne(int fd, short events, const Deadline& deadline, short* revents) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int n = ::poll(&p, 1, deadline.RemainingMs());
+    if (n < 0 && errno == EINTR) continue;
+    *revents = p.revents;
+    return n;
+  }
+}
+
+} // namespace
+
+Deadline::Deadline(int timeoutMs) : endNs_(NowNs() + static_cast<int64_t>(std::max(timeoutMs, 0)) * 1000000) {}
+
+int Deadline::RemainingMs() const {
+  int64_t left = endNs_ - NowNs();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, INT_MAX));
+}
+
+int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeoutMs) {
+  std::optional<SigpipeGuard> guard;
+  if (kind != FdKind::Socket) guard.emplace();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint8_t* at = bytes.data() + done;
+    size_t left = bytes.size() - done;
+    ssize_t n = kind == FdKind::Socket ? ::send(fd, at, left, MSG_NOSIGNAL) : ::write(fd, at, left);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      if (errno == EPIPE && guard) guard->NoteBrokenPipe();
+      return OUTLIB_ERR_WRITE;
+    }
+    // Nothing taken: wait until the descriptor can take more.
+    short revents = 0;
+    Deadline stall(stallTimeoutMs);
+    int ready = PollOne(fd, POLLOUT, stall, &revents);
+    if (ready <= 0) return OUTLIB_ERR_WRITE; // stalled or poll failed
+    if (revents & POLLNVAL) return OUTLIB_ERR_WRITE;
+    // POLLERR/POLLHUP: the next write reports the error.
+  }
+  return OUTLIB_OK;
+}
+
+int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeoutMs) {
+  *received = 0;
+  if (buffer.empty()) return OUTLIB_OK;
+  Deadline deadline(timeoutMs);
+  for (;;) {
+    short revents = 0;
+    int ready = PollOne(fd, POLLIN, deadline, &revents);
+    if (ready < 0) return OUTLIB_ERR_READ;
+    if (ready == 0) return OUTLIB_ERR_TIMEOUT;
+    if (revents & POLLNVAL) return OUTLIB_ERR_READ;
+    // Read what is there now, without waiting for the rest.
+    while (*received < buffer.size()) {
+      ssize_t n = ::read(fd, buffer.data() + *received, buffer.size() - *received);
+      if (n > 0) {
+        *received += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      // End of stream or a read error (a hung-up terminal gives EIO). Bytes
+      // read before it are still delivered; the next call reports the close.
+      return *received > 0 ? OUTLIB_OK : OUTLIB_ERR_READ;
+    }
+    if (*received > 0) return OUTLIB_OK;
+    if (deadline.RemainingMs() == 0) return OUTLIB_ERR_TIMEOUT;
+  }
+}
+
+} // namespace quillory::conduit

@@ -1,0 +1,34 @@
+#pragma once
+// Blocking-with-time-out writes and receives over a non-blocking descriptor.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quillory::conduit {
+
+enum class FdKind {
+  Socket, // sent with MSG_NOSIGNAL
+  Other   // pipes, terminals, device files: SIGPIPE is held off around writes
+};
+
+// Writes every byte. Fails with OUTLIB_ERR_WRITE on an error or when the
+// descriptor takes nothing for stallTimeoutMs (a slow device that keeps
+// taking bytes never times out).
+int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeoutMs);
+
+// Waits up to timeoutMs (0: not at all) for data, then reads what is there
+// without waiting further. 0 with *received >= 1, OUTLIB_ERR_TIMEOUT when
+// nothing came, OUTLIB_ERR_READ when the peer closed or the read failed.
+int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeoutMs);
+
+// Milliseconds left until a deadline set timeoutMs from now, never negative.
+class Deadline {
+public:
+  explicit Deadline(int timeoutMs);
+  int RemainingMs() const;
+
+private:
+  int64_t endNs_;
+};
+
+} // namespace quillory::conduit

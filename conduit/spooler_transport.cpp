@@ -1,0 +1,120 @@
+#include "conduit/spooler_transport.h"
+
+#include "conduit/port_settings.h"
+#include "interfaces/outlib.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quillory::conduit {
+
+namespace {
+
+std::vector<std::string> SplitOnSpaces(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream in(command);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// RAII wrappers for the spawn attribute objects.
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  bool ok = posix_spawn_file_actions_init(&actions) == 0;
+  ~SpawnActions() {
+    if (ok) posix_spawn_file_actions_destroy(&actions);
+  }
+};
+
+struct SpawnAttributes {
+  posix_spawnattr_t attributes;
+  bool ok = posix_spawnattr_init(&attributes) == 0;
+  ~SpawnAttributes() {
+    if (ok) posix_spawnattr_destroy(&attributes);
+  }
+};
+
+// Waits for the child for at most timeoutMs, then kills it. True when it
+// exited with status 0.
+bool WaitForChild(pid_t child, int timeoutMs) {
+  Deadline deadline(timeoutMs);
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0 && errno == EINTR) continue;
+    // ECHILD: the host reaps its children itself; the status is lost.
+    if (done < 0) return errno == ECHILD;
+    if (deadline.RemainingMs() == 0) break;
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return false;
+}
+
+} // namespace
+
+SpoolerTransport::~SpoolerTransport() { Close(); }
+
+int SpoolerTransport::Open() {
+  if (IsOpen()) return OUTLIB_OK;
+  std::vector<std::string> words = SplitOnSpaces(PortSetting("spooler", "command", "lp -o raw"));
+  if (words.empty()) return OUTLIB_ERR_OPEN;
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return OUTLIB_ERR_NO_MEMORY;
+  UniqueFd readEnd(ends[0]);
+  UniqueFd writeEnd(ends[1]);
+
+  SpawnActions actions;
+  SpawnAttributes attributes;
+  if (!actions.ok || !attributes.ok) return OUTLIB_ERR_NO_MEMORY;
+  posix_spawn_file_actions_adddup2(&actions.actions, readEnd.get(), STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // The command gets the default SIGPIPE handling and no blocked signals,
+  // whatever the host process uses.
+  sigset_t none, pipeOnly;
+  sigemptyset(&none);
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes.attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes.attributes, &pipeOnly);
+  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t child = -1;
+  if (::posix_spawnp(&child, argv[0], &actions.actions, &attributes.attributes, argv.data(), environ) != 0) {
+    return OUTLIB_ERR_OPEN;
+  }
+  child_ = child;
+  readEnd.Reset();
+  ::fcntl(writeEnd.get(), F_SETFL, ::fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
+  Attach(std::move(writeEnd), FdKind::Other, /*readable=*/false,
+         PortTimeoutSetting("spooler", "write_timeout_ms", 30000));
+  return OUTLIB_OK;
+}
+
+int SpoolerTransport::Close() {
+  FdTransport::Close(); // end of input: the command finishes the job
+  if (child_ < 0) return OUTLIB_OK;
+  pid_t child = child_;
+  child_ = -1;
+  return WaitForChild(child, PortTimeoutSetting("spooler", "wait_timeout_ms", 30000)) ? OUTLIB_OK : OUTLIB_ERR_WRITE;
+}
+
+} // namespace quillory::conduit

@@ -1,0 +1,23 @@
+#pragma once
+// Port type 5: the system print spooler in raw mode. Open starts the command
+// of [spooler] command ("lp -o raw" when unset) without a shell, its standard
+// input a pipe that receives the job and its standard output discarded.
+// Close ends the input and waits for the command; a failed command fails the
+// close.
+#include "conduit/fd_transport.h"
+
+#include <sys/types.h>
+
+namespace quillory::conduit {
+
+class SpoolerTransport : public FdTransport {
+public:
+  ~SpoolerTransport() override;
+  int Open() override;
+  int Close() override;
+
+private:
+  pid_t child_ = -1;
+};
+
+} // namespace quillory::conduit

@@ -1,0 +1,89 @@
+#include "conduit/tcp_transport.h"
+
+#include "conduit/port_settings.h"
+#include "interfaces/outlib.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace quillory::conduit {
+
+namespace {
+
+constexpr int kCloseLingerMs = 2000;
+
+struct AddrInfoFree {
+  void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+
+// Connects a non-blocking socket to one address within the deadline.
+UniqueFd ConnectOne(const addrinfo& address, const Deadline& deadline) {
+  UniqueFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+  if (!fd.valid()) return {};
+  if (::connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) return {};
+    for (;;) {
+      pollfd p{fd.get(), POLLOUT, 0};
+      int ready = ::poll(&p, 1, deadline.RemainingMs());
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return {}; // connect time-out
+      break;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return {};
+  }
+  int one = 1;
+  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+} // namespace
+
+int TcpTransport::Open() {
+  if (IsOpen()) return OUTLIB_OK;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(request_.host.c_str(), request_.port.c_str(), &hints, &found) != 0 || !found) {
+    return OUTLIB_ERR_OPEN;
+  }
+  std::unique_ptr<addrinfo, AddrInfoFree> list(found);
+  // One time-out for the whole attempt, however many addresses the name has.
+  Deadline deadline(PortTimeoutSetting("tcp", "connect_timeout_ms", 5000));
+  for (const addrinfo* address = list.get(); address; address = address->ai_next) {
+    UniqueFd fd = ConnectOne(*address, deadline);
+    if (fd.valid()) {
+      Attach(std::move(fd), FdKind::Socket, /*readable=*/true, PortTimeoutSetting("tcp", "write_timeout_ms", 30000));
+      return OUTLIB_OK;
+    }
+    if (deadline.RemainingMs() == 0) break;
+  }
+  return OUTLIB_ERR_OPEN;
+}
+
+int TcpTransport::Close() {
+  if (!IsOpen()) return OUTLIB_OK;
+  // Send our end-of-stream first and read away what the printer still says:
+  // closing with unread bytes would reset the connection and could throw
+  // away the end of the job that is still queued for sending.
+  ::shutdown(fd(), SHUT_WR);
+  Deadline deadline(kCloseLingerMs);
+  uint8_t sink[4096];
+  for (;;) {
+    size_t received = 0;
+    int result = ReceiveSome(fd(), sink, &received, deadline.RemainingMs());
+    if (result != OUTLIB_OK || deadline.RemainingMs() == 0) break;
+  }
+  return FdTransport::Close();
+}
+
+} // namespace quillory::conduit
