@@ -1,0 +1,132 @@
+#pragma once
+// A Panasonic roll printer's side of the packet protocol, for tests and for
+// trying the Panasonic drivers without a printer. It listens on TCP loopback
+// or owns a pseudo-terminal, answers the handshake, checks every packet's
+// framing, CRC, sequence number and identifier, acknowledges good packets,
+// and misbehaves on request so every path of a driver can be exercised.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillory::sim {
+
+// How the printer answers the handshake bytes 05 00 00.
+enum class HandshakeReply {
+  Acknowledge, // 06 and the two identifier bytes
+  Silent,      // nothing
+  Garbage,     // three bytes other than 06
+  Short,       // 06 alone
+};
+
+// How the printer answers a packet.
+enum class PacketReply {
+  Acknowledge,    // 06 followed by two bytes
+  ResendFrame,    // a frame whose body starts with "C": send that packet again
+  StopFrame,      // a frame whose body starts with another letter
+  Silent,         // nothing
+  Garbage,        // sixteen bytes that are neither an acknowledgement nor a frame
+  Short,          // 06 alone
+  OversizeFrame,  // a frame header announcing a body of 100 bytes
+  TruncatedFrame, // a frame whose body and CRC end early
+};
+
+// A packet as the printer decoded it.
+struct ReceivedPacket {
+  int number = 0;     // arrival number, from 1, resends included
+  int connection = 0; // from 1
+  uint8_t sequence = 0;
+  uint8_t printerId[2] = {0, 0};
+  std::string command;          // the two command letters
+  std::vector<uint8_t> payload; // for text packets: everything from byte 6 up to the CRC
+  bool crcOk = false;
+  bool sequenceOk = false;   // the number the printer expected next
+  bool identifierOk = false; // the identifier it gave in the handshake (0 without one)
+  PacketReply reply = PacketReply::Acknowledge; // what the printer answered
+};
+
+struct SimulatorOptions {
+  uint8_t printerId[2] = {0x4B, 0x31};
+  HandshakeReply handshake = HandshakeReply::Acknowledge;
+  PacketReply defaultReply = PacketReply::Acknowledge;
+  // Replies by arrival number (from 1, resends included); others get defaultReply.
+  std::map<int, PacketReply> script;
+};
+
+class PanasonicSimulator {
+public:
+  using Options = SimulatorOptions;
+
+  explicit PanasonicSimulator(Options options = {});
+  ~PanasonicSimulator();
+  PanasonicSimulator(const PanasonicSimulator&) = delete;
+  PanasonicSimulator& operator=(const PanasonicSimulator&) = delete;
+
+  // Listens on 127.0.0.1 (port 0: any free port) and serves one connection
+  // after another on a thread. False when the port cannot be had.
+  bool StartTcp(int port = 0);
+  // Opens a pseudo-terminal whose slave side (devicePath) is the printer's
+  // serial line, and serves it on a thread.
+  bool StartPseudoTerminal();
+  void Stop();
+
+  int port() const { return port_; }
+  const std::string& devicePath() const { return devicePath_; }
+
+  // Called on the simulator's thread for every packet, after it was answered.
+  void SetObserver(std::function<void(const ReceivedPacket&)> observer);
+
+  std::vector<ReceivedPacket> packets() const;
+  int handshakes() const;
+  // Bytes that arrived outside any packet or handshake.
+  std::vector<uint8_t> strayBytes() const;
+  // Waits until at least count packets arrived; false after timeoutMs.
+  bool WaitForPackets(size_t count, int timeoutMs = 5000) const;
+
+private:
+  struct Connection;
+  void RunTcp();
+  void Serve(int fd, int connection);
+  void Process(int fd, Connection& state);
+  void AnswerHandshake(int fd, Connection& state);
+  void AnswerPacket(int fd, Connection& state, ReceivedPacket packet);
+
+  Options options_;
+  int listenFd_ = -1;
+  int masterFd_ = -1;
+  int slaveFd_ = -1;
+  int wakeFds_[2] = {-1, -1};
+  int port_ = 0;
+  std::string devicePath_;
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<ReceivedPacket> packets_;
+  std::vector<uint8_t> stray_;
+  int handshakes_ = 0;
+  std::function<void(const ReceivedPacket&)> observer_;
+};
+
+// Names of the replies as the command line takes them ("ack", "resend",
+// "stop", "silent", "garbage", "short", "oversize", "truncated").
+bool ParsePacketReply(const std::string& name, PacketReply* reply);
+bool ParseHandshakeReply(const std::string& name, HandshakeReply* reply);
+const char* PacketReplyName(PacketReply reply);
+
+} // namespace quillory::sim
+
+// The command-line simulator: argv[0] is the command's name, then
+//   --port N           listen on 127.0.0.1:N (0 or absent: a free port)
+//   --pty              use a pseudo-terminal instead and print its path
+//   --id HHHH          printer identifier, four hex digits
+//   --handshake KIND   ack, silent, garbage, short
+//   --reply N=KIND     answer the N-th packet so (repeatable)
+//   --count N          stop after N packets
+// Prints one line per packet until interrupted. Returns 0, or 2 for bad usage
+// and 1 when the port or pseudo-terminal cannot be opened.
+int RunPanasonicSimulator(int argc, char** argv);

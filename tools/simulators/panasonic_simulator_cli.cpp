@@ -1,0 +1,134 @@
+// The command-line front of the Panasonic printer simulator.
+#include "tools/simulators/panasonic_simulator.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace quillory::sim {
+
+namespace {
+
+volatile sig_atomic_t gInterrupted = 0;
+
+void OnSignal(int) { gInterrupted = 1; }
+
+bool ParseInt(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < 0 || v > 0x7FFFFFFF) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: simulate panasonic [--port N | --pty] [--id HHHH] [--handshake ack|silent|garbage|short]\n"
+               "                          [--reply N=ack|resend|stop|silent|garbage|short|oversize|truncated]...\n"
+               "                          [--count N]\n");
+}
+
+std::string Describe(const ReceivedPacket& p) {
+  char line[256];
+  std::snprintf(line, sizeof line, "#%d seq %u id %02X%02X %s %zu bytes", p.number, p.sequence, p.printerId[0],
+                p.printerId[1], p.command.c_str(), p.payload.size());
+  std::string text = line;
+  if (p.command == "PD" && p.payload.size() >= 2) {
+    const unsigned index = p.payload[0] | (p.payload[1] << 8);
+    std::snprintf(line, sizeof line, " line %u%s", index & 0x7FFF, (index & 0x8000) ? " end of block" : "");
+    text += line;
+  } else if (p.command == "PT" || p.command == "PU") {
+    text += " \"";
+    for (uint8_t c : p.payload) text += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
+    text += "\"";
+  }
+  if (!p.crcOk) text += " BAD CRC";
+  if (!p.sequenceOk) text += " UNEXPECTED SEQUENCE";
+  if (!p.identifierOk) text += " WRONG IDENTIFIER";
+  text += " -> ";
+  text += PacketReplyName(p.reply);
+  return text;
+}
+
+} // namespace
+
+} // namespace quillory::sim
+
+int RunPanasonicSimulator(int argc, char** argv) {
+  using namespace quillory::sim;
+  PanasonicSimulator::Options options;
+  int port = 0;
+  bool pty = false;
+  int count = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--pty") {
+      pty = true;
+    } else if (arg == "--port" && hasValue) {
+      if (!ParseInt(argv[++i], &port) || port > 65535) return Usage(), 2;
+    } else if (arg == "--count" && hasValue) {
+      if (!ParseInt(argv[++i], &count)) return Usage(), 2;
+    } else if (arg == "--id" && hasValue) {
+      const std::string id = argv[++i];
+      char* end = nullptr;
+      const unsigned long v = std::strtoul(id.c_str(), &end, 16);
+      if (id.size() != 4 || *end != '\0') return Usage(), 2;
+      options.printerId[0] = static_cast<uint8_t>(v >> 8);
+      options.printerId[1] = static_cast<uint8_t>(v & 0xFF);
+    } else if (arg == "--handshake" && hasValue) {
+      if (!ParseHandshakeReply(argv[++i], &options.handshake)) return Usage(), 2;
+    } else if (arg == "--reply" && hasValue) {
+      const std::string spec = argv[++i];
+      const size_t eq = spec.find('=');
+      int number = 0;
+      PacketReply reply;
+      if (eq == std::string::npos || !ParseInt(spec.substr(0, eq), &number) || number < 1 ||
+          !ParsePacketReply(spec.substr(eq + 1), &reply))
+        return Usage(), 2;
+      options.script[number] = reply;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  PanasonicSimulator simulator(options);
+  std::atomic<int> seen{0};
+  simulator.SetObserver([&](const ReceivedPacket& p) {
+    std::printf("%s\n", Describe(p).c_str());
+    std::fflush(stdout);
+    ++seen;
+  });
+  if (pty ? !simulator.StartPseudoTerminal() : !simulator.StartTcp(port)) {
+    std::fprintf(stderr, pty ? "cannot open a pseudo-terminal\n" : "cannot listen on 127.0.0.1:%d\n", port);
+    return 1;
+  }
+  if (pty)
+    std::printf("Panasonic printer on %s (configure a serial port type and map its COM port to this device)\n",
+                simulator.devicePath().c_str());
+  else
+    std::printf("Panasonic printer listening on 127.0.0.1:%d (configure port type 2 with this address)\n",
+                simulator.port());
+  std::fflush(stdout);
+
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  struct sigaction oldInt{}, oldTerm{};
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+  gInterrupted = 0;
+  while (!gInterrupted && (count == 0 || seen.load() < count))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  simulator.Stop();
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  std::printf("%d packets, %d handshakes\n", seen.load(), simulator.handshakes());
+  return 0;
+}
