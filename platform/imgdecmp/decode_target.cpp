@@ -4,11 +4,17 @@
 
 namespace quillory::imgdecmp {
 
-DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& limits, BitmapOwner& out) {
-  out.reset();
+DecodeStatus CheckSize(int64_t width, int64_t height, const DecodeLimits& limits) {
   if (width < 1 || height < 1) return DecodeStatus::Corrupt;
   if (width > limits.maxWidth || height > limits.maxHeight) return DecodeStatus::TooLarge;
   if (width > QY_BITMAP_MAX_SIDE || height > QY_BITMAP_MAX_SIDE) return DecodeStatus::TooLarge;
+  return DecodeStatus::Ok;
+}
+
+DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& limits, BitmapOwner& out) {
+  out.reset();
+  DecodeStatus status = CheckSize(width, height, limits);
+  if (status != DecodeStatus::Ok) return status;
   out.reset(qyCreateBitmap(static_cast<int>(width), static_cast<int>(height), 24, 1));
   if (!out) return DecodeStatus::OutOfMemory;
   QyBitmapInfo info{};

@@ -23,6 +23,10 @@ struct DecodeLimits {
 // Status of a format reader, mapped onto the entry's result codes.
 enum class DecodeStatus { Ok, Corrupt, TooLarge, OutOfMemory };
 
+// Ok when an image of width x height may be decoded under limits; TooLarge
+// beyond them, Corrupt for an empty or negative size.
+DecodeStatus CheckSize(int64_t width, int64_t height, const DecodeLimits& limits);
+
 // Checks width x height against the limits and only then allocates a white
 // 24-bit top-down bitmap of that size.
 DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& limits, BitmapOwner& out);

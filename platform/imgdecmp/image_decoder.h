@@ -16,8 +16,9 @@ extern "C" {
 // Pulls up to bytesToRead bytes of the image into buffer. Returns the number
 // of bytes stored; 0 at the end of the data or on error.
 typedef uint32_t (*ImageReadCallback)(uint8_t* buffer, uint32_t bytesToRead, void* userValue);
-// Told how far decoding got: complete is 0 once the image size is known and
-// decoding starts, 1 when the bitmap is finished.
+// Told how far decoding got: complete is 0 once the data has been read and
+// recognised as an image, 1 when the bitmap is finished (not called again
+// after a failure).
 typedef void (*ImageProgressCallback)(void* renderer, int complete, void* userValue);
 
 // One decode request. The caller fills every field, then calls

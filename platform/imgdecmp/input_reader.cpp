@@ -1,0 +1,44 @@
+#include "platform/imgdecmp/input_reader.h"
+
+#include <algorithm>
+#include <new>
+
+namespace quillory::imgdecmp {
+
+namespace {
+constexpr uint64_t kChunkBytes = 64 * 1024;
+}
+
+int32_t ReadAllInput(const ImageDecodeRequest& request, uint64_t cap, std::vector<uint8_t>& out) {
+  out.clear();
+  try {
+    if (request.inputBytes > cap) return QY_IMAGE_E_INPUT_TOO_LARGE;
+    out.assign(request.inputBuffer, request.inputBuffer + request.inputBytes);
+    if (!request.readData) return QY_IMAGE_OK;
+    for (;;) {
+      // Ask for one byte beyond the cap so that a source which still has
+      // data at the cap is told apart from one that ends exactly there.
+      const uint64_t room = cap + 1 - out.size();
+      const auto want = static_cast<uint32_t>(std::min(kChunkBytes, room));
+      const size_t before = out.size();
+      out.resize(before + want);
+      const uint32_t got = request.readData(out.data() + before, want, request.userValue);
+      if (got > want) {
+        out.clear();
+        return QY_IMAGE_E_INPUT_TOO_LARGE;
+      }
+      out.resize(before + got);
+      if (out.size() > cap) {
+        out.clear();
+        return QY_IMAGE_E_INPUT_TOO_LARGE;
+      }
+      if (got == 0) return QY_IMAGE_OK;
+    }
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    out.shrink_to_fit();
+    return QY_IMAGE_E_OUT_OF_MEMORY;
+  }
+}
+
+} // namespace quillory::imgdecmp
