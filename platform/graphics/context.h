@@ -30,7 +30,7 @@ QY_EXPORT void qyDeleteDC(QyDC dc);
 QY_EXPORT QyBitmap qySelectBitmap(QyDC dc, QyBitmap bitmap);
 // Selects a font and returns the one selected before, so the context's
 // initial (stock) font can be put back before a font is deleted. A null font
-// selects nothing and returns null.
+// leaves the context without a font (text then neither draws nor measures).
 QY_EXPORT QyFont qySelectFont(QyDC dc, QyFont font);
 QY_EXPORT QyBitmap qyGetSelectedBitmap(QyDC dc);
 QY_EXPORT QyFont qyGetSelectedFont(QyDC dc);
