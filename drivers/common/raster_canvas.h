@@ -85,7 +85,7 @@ struct RasterCanvas {
   void HideProgress();
 
 private:
-  int Finish(int orientation, int dpi);
+  int Finish();
 };
 
 // The message a driver shows when the printer stops taking data while a page

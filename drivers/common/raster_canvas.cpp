@@ -1,0 +1,321 @@
+// The raster page canvas: geometry, drawing, the line walk and rotation.
+#include "drivers/common/raster_canvas.h"
+
+#include "drivers/common/driver_contract.h"
+#include "platform/message_box.h"
+#include "platform/progress.h"
+#include "platform/system.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace quillory {
+
+namespace {
+
+constexpr const WCHAR* kTitle = u"Quillory";
+constexpr int kItalicAllowance = 6;
+
+// (int) of a double, truncated toward zero; out-of-range values (and NaN)
+// give -1 so that no bitmap is made from them.
+int TruncateToInt(double value) {
+  if (!(value > -1.0 && value < static_cast<double>(INT_MAX))) return -1;
+  return static_cast<int>(value);
+}
+
+int ClampToInt(int64_t value) {
+  return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+// Transposes an 8 x 8 bit matrix held one row per byte (row r in byte r,
+// column c in bit c): afterwards byte c holds column c, row r in bit r.
+inline uint64_t Transpose8x8(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x = x ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x = x ^ t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x = x ^ t ^ (t << 28);
+  return x;
+}
+
+} // namespace
+
+int RasterCanvas::CreateFromInches(double width, double height, int dpi, int orientation) {
+  DestroyCanvas();
+  dc = qyCreateCompatibleDC(nullptr);
+  if (!dc) return PRN_ERR_FAILED;
+  landscape = orientation == 1 ? 1 : 0;
+  resolution = dpi;
+  initialFont = qyGetSelectedFont(dc);
+  const double across = landscape ? height : width;
+  const double down = landscape ? width : height;
+  int stride = TruncateToInt(static_cast<double>(dpi) * across * 0.125);
+  if (stride % 4 != 0) stride -= stride % 4;
+  rowStride = stride;
+  bitmapWidth = stride > INT_MAX / 8 ? -1 : stride * 8;
+  int lines = TruncateToInt(static_cast<double>(dpi) * down);
+  if (lines % 8 != 0) lines -= lines % 8;
+  bitmapHeight = lines;
+  return Finish();
+}
+
+int RasterCanvas::CreateFromDots(int width, int height, int dpi, int orientation) {
+  DestroyCanvas();
+  dc = qyCreateCompatibleDC(nullptr);
+  if (!dc) return PRN_ERR_FAILED;
+  landscape = orientation == 1 ? 1 : 0;
+  resolution = dpi;
+  initialFont = qyGetSelectedFont(dc);
+  const int across = landscape ? height : width;
+  const int down = landscape ? width : height;
+  bitmapWidth = across;
+  int stride = across / 8;
+  if (stride % 4 != 0) stride = stride - stride % 4 + 4;
+  rowStride = stride;
+  bitmapHeight = down - down % 8;
+  return Finish();
+}
+
+int RasterCanvas::Finish() {
+  bitmap = bitmapWidth > 0 && bitmapHeight > 0 ? qyCreateBitmap(bitmapWidth, bitmapHeight, 1, 1) : nullptr;
+  QyBitmapInfo info{};
+  if (!bitmap || qyGetBitmapInfo(bitmap, &info) != 0) {
+    qyMessageBox(u"Need at least 3MB free memory to run.", kTitle, QY_MB_OK);
+    DestroyCanvas();
+    return PRN_ERR_FAILED;
+  }
+  // Bitmap rows are padded to whole 32-bit words. For a few widths given in
+  // dots (just above a multiple of 32) the stride rule above comes out one
+  // word short of that; the bitmap's own row length is the one its memory is
+  // laid out with, so lines are walked and rotated with it.
+  if (info.rowBytes != rowStride) rowStride = info.rowBytes;
+  bits = info.bits;
+  totalBytes = rowStride * bitmapHeight;
+  if (landscape) {
+    lineBytes = bitmapHeight / 8;
+    lineDots = bitmapHeight;
+    lineCount = bitmapWidth;
+  } else {
+    lineBytes = rowStride;
+    lineDots = bitmapWidth;
+    lineCount = bitmapHeight;
+  }
+  std::memset(bits, 0, static_cast<size_t>(totalBytes));
+  qySelectBitmap(dc, bitmap);
+  fillColorFlag = (!qyIsWindowsCE() || qyWindowsCEMajorVersion() == 3) ? 1 : 0;
+  return PRN_OK;
+}
+
+void RasterCanvas::DestroyCanvas() {
+  HideProgress();
+  if (dc) {
+    if (currentFont) qySelectFont(dc, initialFont);
+    qySelectBitmap(dc, nullptr);
+  }
+  if (currentFont) qyDeleteFont(currentFont);
+  if (bitmap) qyDeleteBitmap(bitmap);
+  if (dc) qyDeleteDC(dc);
+  dc = nullptr;
+  bitmap = nullptr;
+  currentFont = nullptr;
+  initialFont = nullptr;
+  bits = nullptr;
+  landscape = 0;
+  resolution = 0;
+  lineCounter = 0;
+  rowStride = bitmapWidth = bitmapHeight = 0;
+  lineBytes = lineDots = lineCount = totalBytes = 0;
+  progressRight = 0;
+  fillColorFlag = 0;
+  italic = 0;
+}
+
+void RasterCanvas::ClearPage() {
+  if (bits) std::memset(bits, 0, static_cast<size_t>(totalBytes));
+}
+
+int RasterCanvas::DrawChars(int x, int y, const WCHAR* text) {
+  if (!dc || !text) return PRN_OK;
+  int32_t width = 0, height = 0;
+  if (qyGetTextExtent(dc, text, -1, &width, &height) != 0) return PRN_OK;
+  const int64_t right = static_cast<int64_t>(x) + width + (italic ? kItalicAllowance : 0);
+  QyRect rect{x, y, ClampToInt(right), ClampToInt(static_cast<int64_t>(y) + height)};
+  qyDrawText(dc, text, -1, &rect);
+  return PRN_OK;
+}
+
+int RasterCanvas::DrawLine(int x1, int y1, int x2, int y2) {
+  qyDrawLine(dc, x1, y1, x2, y2);
+  return PRN_OK;
+}
+
+int RasterCanvas::DrawRectangle(int left, int top, int right, int bottom) {
+  qyDrawRectangle(dc, left, top, right, bottom);
+  return PRN_OK;
+}
+
+int RasterCanvas::FillRectangle(int left, int top, int right, int bottom) {
+  qyFillRectangle(dc, left, top, right, bottom, fillColorFlag ? QY_BLACK : QY_WHITE);
+  return PRN_OK;
+}
+
+int RasterCanvas::DrawBitmap(int x, int y, int width, int height, QyBitmap source) {
+  QyBitmapInfo info{};
+  if (!dc || !bits || qyGetBitmapInfo(source, &info) != 0) return PRN_ERR_DEVICE;
+  if (info.bitsPerPixel == 1 && info.bits) {
+    // One-bit pictures are copied row by row at whole-byte columns, replacing
+    // what the page held there.
+    const int64_t firstColumn = x / 8;
+    for (int row = 0; row < info.height; ++row) {
+      const int64_t pageRow = static_cast<int64_t>(y) + row;
+      if (pageRow < 0 || pageRow >= bitmapHeight) continue;
+      const uint8_t* from = qyBitmapRow(source, row);
+      uint8_t* to = bits + pageRow * rowStride;
+      const int64_t begin = firstColumn < 0 ? -firstColumn : 0;
+      const int64_t end = std::min<int64_t>(info.rowBytes, rowStride - firstColumn);
+      if (begin < end) std::memcpy(to + firstColumn + begin, from + begin, static_cast<size_t>(end - begin));
+    }
+    return PRN_OK;
+  }
+  QyDC temporary = qyCreateCompatibleDC(dc);
+  if (!temporary) return PRN_ERR_DEVICE;
+  qySelectBitmap(temporary, source);
+  const int result = qyBitBlt(dc, x, y, width, height, temporary, 0, 0, QY_SRCPAINT);
+  qySelectBitmap(temporary, nullptr);
+  qyDeleteDC(temporary);
+  return result == 0 ? PRN_OK : PRN_ERR_DEVICE;
+}
+
+int RasterCanvas::SetFont(int size, const WCHAR* faceName) {
+  if (!dc) return PRN_OK;
+  if (currentFont) {
+    qySelectFont(dc, initialFont);
+    qyDeleteFont(currentFont);
+    currentFont = nullptr;
+  }
+  QyLogFont description{};
+  description.height = qyFontHeightForTenths(size);
+  description.weight = QY_FW_NORMAL;
+  for (int i = 0; faceName && faceName[i] && i < QY_FACE_NAME_LENGTH - 1; ++i) description.faceName[i] = faceName[i];
+  currentFont = qyCreateFont(&description);
+  italic = 0;
+  if (currentFont) {
+    qySelectFont(dc, currentFont);
+    QyLogFont created{};
+    if (qyGetFontDescription(currentFont, &created) == 0) italic = created.italic ? 1 : 0;
+  }
+  return PRN_OK;
+}
+
+int RasterCanvas::SetFontOptions(int italicOn, int bold, int underline) {
+  if (!dc || !currentFont) return PRN_OK;
+  QyLogFont description{};
+  qyGetFontDescription(currentFont, &description);
+  description.italic = static_cast<uint8_t>(italicOn);
+  description.underline = static_cast<uint8_t>(underline);
+  description.weight = static_cast<uint8_t>(bold) ? QY_FW_BOLD : QY_FW_NORMAL;
+  qySelectFont(dc, initialFont);
+  qyDeleteFont(currentFont);
+  currentFont = qyCreateFont(&description);
+  if (currentFont) qySelectFont(dc, currentFont);
+  italic = static_cast<uint8_t>(italicOn);
+  return PRN_OK;
+}
+
+int RasterCanvas::CharHeight(const WCHAR* text) {
+  int32_t width = 0, height = 0;
+  if (!text || qyGetTextExtent(dc, text, -1, &width, &height) != 0) return 0;
+  return height;
+}
+
+int RasterCanvas::CharsWidth(const WCHAR* text) { return CharsWidth(text, -1); }
+
+int RasterCanvas::CharsWidth(const WCHAR* text, int count) {
+  int32_t width = 0, height = 0;
+  if (!text || qyGetTextExtent(dc, text, count < 0 && count != -1 ? 0 : count, &width, &height) != 0) return 0;
+  return ClampToInt(static_cast<int64_t>(width) + (italic ? kItalicAllowance : 0));
+}
+
+int RasterCanvas::FirstLine(uint8_t** line) {
+  lineCounter = 0;
+  if (!bits) {
+    qyMessageBox(u"No bytes!!!!", kTitle, QY_MB_OK);
+    return 1;
+  }
+  if (landscape && RotateForOutput() != PRN_OK) return 1;
+  if (line) *line = bits;
+  return 0;
+}
+
+int RasterCanvas::NextLine(uint8_t** line) {
+  if (!line || !*line) {
+    qyMessageBox(u"Error getting next line", kTitle, QY_MB_OK);
+    return 2;
+  }
+  ++lineCounter;
+  int result = 1;
+  if (lineCounter < lineCount) {
+    *line = bits + static_cast<size_t>(lineCounter) * static_cast<size_t>(lineBytes);
+    result = 0;
+  }
+  UpdateProgress();
+  return result;
+}
+
+int RasterCanvas::RotateForOutput() {
+  if (!bits || rowStride <= 0 || bitmapHeight <= 0) return PRN_OK;
+  const size_t stride = static_cast<size_t>(rowStride);
+  const size_t blocks = static_cast<size_t>(bitmapHeight / 8); // bytes per output line
+  auto buffer = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(totalBytes)]());
+  if (!buffer) return PRN_ERR_FAILED;
+  uint8_t* out = buffer.get();
+  // Each 8 x 8 block of dots (eight rows of one byte column) becomes one byte
+  // in each of eight output lines. Picture row j lands in bit j mod 8 of
+  // byte blocks - 1 - j / 8, so the picture's top row ends each line.
+  for (size_t block = 0; block < blocks; ++block) {
+    const uint8_t* rows = bits + block * 8 * stride;
+    const size_t outByte = blocks - 1 - block;
+    for (size_t column = 0; column < stride; ++column) {
+      uint64_t matrix = 0;
+      for (int k = 0; k < 8; ++k) matrix |= static_cast<uint64_t>(rows[k * stride + column]) << (8 * k);
+      if (!matrix) continue;
+      const uint64_t transposed = Transpose8x8(matrix);
+      // Dot m of the source byte is bit 7 - m; it starts output line 8c + m.
+      uint8_t* lines = out + column * 8 * blocks + outByte;
+      for (int m = 0; m < 8; ++m) lines[m * blocks] = static_cast<uint8_t>(transposed >> (8 * (7 - m)));
+    }
+  }
+  std::memcpy(bits, out, static_cast<size_t>(totalBytes));
+  return PRN_OK;
+}
+
+void RasterCanvas::ShowProgress() {
+  progressRight = 0;
+  progressShown = qyProgressBegin();
+}
+
+void RasterCanvas::UpdateProgress() {
+  if (!progressShown || lineCount <= 0) return;
+  progressRight = static_cast<int>((static_cast<double>(lineCounter) / lineCount) * progressRect.right);
+  qyProgressUpdate(static_cast<double>(progressRight - progressRect.left) / (progressRect.right - progressRect.left));
+}
+
+void RasterCanvas::HideProgress() {
+  if (!progressShown) return;
+  qyProgressEnd();
+  progressShown = 0;
+}
+
+void ShowTimeoutMessage() {
+  qyMessageBox(u"Quillory timed out waiting for a response from the printer. The printer might be busy, out of "
+               u"paper, or otherwise unable to process your print job at this time. Please check your printer and "
+               u"connection and retry your print job.",
+               kTitle, QY_MB_OK);
+}
+
+} // namespace quillory
