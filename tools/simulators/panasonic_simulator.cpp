@@ -268,6 +268,15 @@ void PanasonicSimulator::AnswerPacket(int fd, Connection& state, ReceivedPacket 
   // A damaged packet is never taken: the printer asks for it again.
   if (!packet.crcOk || !packet.sequenceOk || !packet.identifierOk) reply = PacketReply::ResendFrame;
   packet.reply = reply;
+  // Recorded before the answer goes out, so a sender that has its answer
+  // always finds its packet here.
+  std::function<void(const ReceivedPacket&)> observer;
+  {
+    std::lock_guard lock(mutex_);
+    packets_.push_back(packet);
+    observer = observer_;
+  }
+  changed_.notify_all();
 
   switch (reply) {
   case PacketReply::Acknowledge:
@@ -290,13 +299,6 @@ void PanasonicSimulator::AnswerPacket(int fd, Connection& state, ReceivedPacket 
   }
   }
 
-  std::function<void(const ReceivedPacket&)> observer;
-  {
-    std::lock_guard lock(mutex_);
-    packets_.push_back(packet);
-    observer = observer_;
-  }
-  changed_.notify_all();
   if (observer) observer(packet);
 }
 
