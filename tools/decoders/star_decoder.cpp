@@ -1,0 +1,229 @@
+#include "tools/decoders/star_decoder.h"
+
+#include <cstring>
+
+namespace quillory::decode {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kRs = 0x1E;
+constexpr char kBel = 0x07;
+constexpr char kFf = 0x0C;
+constexpr char kEot = 0x04;
+// The roll may not run longer than this many lines in one stream.
+constexpr long long kMaxRollLines = 10'000'000;
+
+struct Line {
+  long long position;  // roll line
+  std::size_t offset;  // first data byte in the stream
+};
+
+struct PageSpan {
+  long long start = 0;  // roll position when the page began
+  long long end = 0;    // roll position at its ESC FF
+  std::size_t firstLine = 0, lastLine = 0;  // index range into the line list
+  std::size_t offset = 0;                  // stream offset of the page end
+};
+
+class StarReader {
+public:
+  StarReader(std::string_view s, int pageLines) : s_(s), pageLines_(pageLines) {}
+
+  DecodeResult Run() {
+    if (pageLines_ < 0) {
+      result_.Fail(0, "negative page length");
+      return std::move(result_);
+    }
+    while (pos_ < s_.size() && result_.ok()) Step();
+    if (result_.ok() && pageOpen_) result_.Fail(pos_, "stream ends before the page end (ESC FF EOT)");
+    if (pageOpen_) EndPage(pos_);  // a page cut short is still shown
+    BuildPages();
+    return std::move(result_);
+  }
+
+private:
+  void Step() {
+    const std::size_t start = pos_;
+    const char c = s_[pos_];
+    if (c == '\0') {
+      ++pos_;
+    } else if (c == 'b') {
+      DataLine(start);
+    } else if (c == kEsc) {
+      Escape(start);
+    } else {
+      Fail(start, "unexpected byte " + HexByte(static_cast<uint8_t>(c)));
+    }
+  }
+
+  bool Need(std::size_t start, std::size_t count) {
+    if (s_.size() - pos_ >= count) return true;
+    Fail(start, "command cut off");
+    return false;
+  }
+
+  void Escape(std::size_t start) {
+    if (!Need(start, 2)) return;
+    const char c = s_[pos_ + 1];
+    if (c == kRs) {
+      if (!Need(start, 4)) return;
+      const char what = s_[pos_ + 2];
+      if (what != 'm' && what != 'C') return Fail(start, std::string("unknown command ESC RS ") + what);
+      Record(start, std::string("ESC RS ") + what + " " + std::to_string(static_cast<uint8_t>(s_[pos_ + 3])));
+      pos_ += 4;
+    } else if (c == kBel) {
+      if (!Need(start, 4)) return;
+      Record(start, "ESC BEL " + std::to_string(static_cast<uint8_t>(s_[pos_ + 2])) + " " +
+                        std::to_string(static_cast<uint8_t>(s_[pos_ + 3])));
+      pos_ += 4;
+    } else if (c == kFf) {
+      if (!Need(start, 3)) return;
+      const char mode = s_[pos_ + 2];
+      if (mode != kEot && mode != '\0') return Fail(start, "ESC FF followed by " + HexByte(static_cast<uint8_t>(mode)));
+      if (!raster_) return Fail(start, "page end outside raster mode");
+      pos_ += 3;
+      Record(start, mode == kEot ? "ESC FF EOT" : "ESC FF NUL");
+      EndPage(start);
+    } else if (c == '*') {
+      RasterCommand(start);
+    } else {
+      Fail(start, "unknown command ESC " + HexByte(static_cast<uint8_t>(c)));
+    }
+  }
+
+  void RasterCommand(std::size_t start) {
+    if (!Need(start, 4)) return;
+    if (s_[pos_ + 2] != 'r') return Fail(start, std::string("unknown command ESC * ") + s_[pos_ + 2]);
+    const char letter = s_[pos_ + 3];
+    pos_ += 4;
+    switch (letter) {
+      case 'R':
+        Touch();
+        Record(start, "ESC*rR");
+        return;
+      case 'A':
+        if (raster_) return Fail(start, "ESC*rA while already in raster mode");
+        raster_ = true;
+        Touch();
+        Record(start, "ESC*rA");
+        return;
+      case 'B':
+        if (!raster_) return Fail(start, "ESC*rB outside raster mode");
+        raster_ = false;
+        Record(start, "ESC*rB");
+        return;
+      case 'Q': case 'T': case 'F': case 'E': case 'P': case 'Y':
+        break;
+      default:
+        return Fail(start, std::string("unknown command ESC*r") + letter);
+    }
+    long long value = 0;
+    int digits = 0;
+    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') {
+      if (++digits > 9) return Fail(start, "number too large");
+      value = value * 10 + (s_[pos_++] - '0');
+    }
+    if (pos_ >= s_.size()) return Fail(start, "command cut off");
+    if (digits == 0 || s_[pos_] != '\0') return Fail(start, std::string("ESC*r") + letter + " without a number ended by NUL");
+    ++pos_;
+    if (!raster_) return Fail(start, std::string("ESC*r") + letter + " outside raster mode");
+    Touch();
+    Record(start, std::string("ESC*r") + letter + std::to_string(value));
+    if (letter == 'Y') {
+      if (value == 0) return Fail(start, "skip of 0 lines");
+      Advance(start, value);
+    }
+  }
+
+  void DataLine(std::size_t start) {
+    if (!Need(start, 3)) return;
+    const int width = static_cast<uint8_t>(s_[pos_ + 1]) | (static_cast<uint8_t>(s_[pos_ + 2]) << 8);
+    if (!raster_) return Fail(start, "raster line outside raster mode");
+    if (width == 0) return Fail(start, "raster line of 0 bytes");
+    if (lineBytes_ == 0) lineBytes_ = width;
+    if (width != lineBytes_)
+      return Fail(start, "raster line of " + std::to_string(width) + " bytes after lines of " + std::to_string(lineBytes_));
+    pos_ += 3;
+    if (s_.size() - pos_ < static_cast<std::size_t>(width)) return Fail(start, "raster line cut off");
+    Touch();
+    lines_.push_back({roll_, pos_});
+    pos_ += static_cast<std::size_t>(width);
+    Advance(start, 1);
+  }
+
+  void Advance(std::size_t start, long long lines) {
+    roll_ += lines;
+    if (roll_ > kMaxRollLines) Fail(start, "paper fed too far");
+  }
+
+  // Anything but NUL bytes and the mode exit belongs to a page.
+  void Touch() {
+    if (pageOpen_) return;
+    pageOpen_ = true;
+    span_ = PageSpan{};
+    span_.start = roll_;
+    span_.firstLine = lines_.size();
+  }
+
+  void EndPage(std::size_t offset) {
+    Touch();
+    span_.end = roll_;
+    span_.lastLine = lines_.size();
+    span_.offset = offset;
+    spans_.push_back(span_);
+    pageOpen_ = false;
+  }
+
+  void BuildPages() {
+    const int dots = lineBytes_ * 8;
+    for (std::size_t k = 0; k < spans_.size(); ++k) {
+      const PageSpan& span = spans_[k];
+      long long top = span.start;
+      long long height = span.end - span.start;
+      if (pageLines_ > 0) {
+        top = static_cast<long long>(k) * pageLines_;
+        height = pageLines_;
+        if (span.end > top + height)
+          result_.Fail(span.offset, "page " + std::to_string(k + 1) + " feeds paper beyond its " +
+                                        std::to_string(pageLines_) + " lines");
+      }
+      PageImage page;
+      if (!PageImage::Make(dots, static_cast<int>(std::min<long long>(height, 1 << 30)), &page, 203)) {
+        result_.Fail(span.offset, "page too large");
+        return;
+      }
+      for (std::size_t i = span.firstLine; i < span.lastLine; ++i) {
+        const long long y = lines_[i].position - top;
+        if (y < 0 || y >= height) {
+          result_.Fail(lines_[i].offset, "raster line lands outside page " + std::to_string(k + 1));
+          continue;
+        }
+        std::memcpy(page.Row(static_cast<int>(y)), s_.data() + lines_[i].offset, static_cast<std::size_t>(lineBytes_));
+      }
+      result_.pages.push_back(std::move(page));
+    }
+  }
+
+  void Record(std::size_t offset, std::string text) {
+    result_.commands.push_back({offset, static_cast<int>(spans_.size()), std::move(text)});
+  }
+  void Fail(std::size_t offset, std::string message) { result_.Fail(offset, std::move(message)); }
+
+  std::string_view s_;
+  int pageLines_;
+  std::size_t pos_ = 0;
+  DecodeResult result_;
+  bool raster_ = false;
+  bool pageOpen_ = false;
+  int lineBytes_ = 0;
+  long long roll_ = 0;
+  std::vector<Line> lines_;
+  PageSpan span_;
+  std::vector<PageSpan> spans_;
+};
+
+}  // namespace
+
+DecodeResult DecodeStarRaster(std::string_view stream, int pageLines) { return StarReader(stream, pageLines).Run(); }
+
+}  // namespace quillory::decode
