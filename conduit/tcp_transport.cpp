@@ -51,7 +51,7 @@ int TcpTransport::Open() {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+  hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   if (::getaddrinfo(request_.host.c_str(), request_.port.c_str(), &hints, &found) != 0 || !found) {
     return OUTLIB_ERR_OPEN;

@@ -1,0 +1,165 @@
+// Port type 2 against loopback listeners.
+#include "tests/conduit/port_fixture.h"
+#include "tests/support/test_support.h"
+
+#include "platform/settings.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace quillory::test {
+namespace {
+
+std::string Loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+// A loopback socket bound to a free port. With listen(), connections complete
+// in the kernel's backlog and can be accepted (and dropped) when the test
+// chooses; without it, connecting is refused.
+class LoopbackSocket {
+public:
+  explicit LoopbackSocket(bool listening) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (listening) {
+      EXPECT_EQ(::listen(fd_, 4), 0);
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~LoopbackSocket() { ::close(fd_); }
+  int port() const { return port_; }
+  // Accepts the pending connection and closes it at once.
+  void AcceptAndDrop() {
+    int peer = ::accept(fd_, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ::close(peer);
+  }
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(ConduitTcpPort, BytesArriveExactlyAndInOrder) {
+  DeviceRoot root;
+  TcpCapture capture;
+  std::string address = Loopback(capture.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.initResult(), OUTLIB_OK);
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  // A write far larger than the socket buffers must still hand over every byte.
+  std::string big = AllByteValues(8 * 1024 * 1024 + 3);
+  EXPECT_EQ(port.Write("\x1B" "E\r\n"), OUTLIB_OK);
+  EXPECT_EQ(port.Write(big), OUTLIB_OK);
+  EXPECT_EQ(port.Write(std::string("\f\0", 2)), OUTLIB_OK);
+  EXPECT_EQ(port.CloseAndTerm(), OUTLIB_OK);
+  std::string received = capture.WaitForBytes(1, 20000);
+  EXPECT_EQ(received.size(), big.size() + 6);
+  EXPECT_TRUE(received == "\x1B" "E\r\n" + big + std::string("\f\0", 2)) << "stream differs";
+  EXPECT_EQ(capture.connectionCount(), 1);
+}
+
+TEST(ConduitTcpPort, HostNamesResolve) {
+  DeviceRoot root;
+  TcpCapture capture;
+  std::string address = "localhost:" + std::to_string(capture.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  EXPECT_EQ(port.Write("hello"), OUTLIB_OK);
+  EXPECT_EQ(port.CloseAndTerm(), OUTLIB_OK);
+  EXPECT_EQ(capture.WaitForBytes(), "hello");
+}
+
+TEST(ConduitTcpPort, ReceivesWhatThePrinterAnswers) {
+  DeviceRoot root;
+  TcpCapture capture([](const std::string& chunk) { return "ACK:" + chunk; });
+  std::string address = Loopback(capture.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  ASSERT_EQ(port.Write("status?"), OUTLIB_OK);
+
+  // Fewer bytes wanted than arrive: the rest waits for the next call.
+  int result = -1;
+  std::string first = port.Receive(4, 3000, &result);
+  EXPECT_EQ(result, OUTLIB_OK);
+  EXPECT_EQ(first, "ACK:");
+  std::string rest = port.Receive(64, 3000, &result);
+  EXPECT_EQ(result, OUTLIB_OK);
+  EXPECT_EQ(rest, "status?");
+
+  // Nothing more comes: both a zero and a short time-out say so.
+  for (int timeoutMs : {0, 100, -1}) {
+    SCOPED_TRACE(timeoutMs);
+    std::string none = port.Receive(8, timeoutMs, &result);
+    EXPECT_EQ(result, OUTLIB_ERR_TIMEOUT);
+    EXPECT_EQ(none, "");
+  }
+}
+
+TEST(ConduitTcpPort, ReceiveAfterThePeerClosedIsAReadError) {
+  DeviceRoot root;
+  LoopbackSocket listener(true);
+  std::string address = Loopback(listener.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  listener.AcceptAndDrop();
+  int result = -1;
+  port.Receive(16, 5000, &result);
+  EXPECT_EQ(result, OUTLIB_ERR_READ);
+}
+
+TEST(ConduitTcpPort, WritesAfterThePeerClosedFailWithoutSigpipe) {
+  DeviceRoot root;
+  LoopbackSocket listener(true);
+  std::string address = Loopback(listener.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  listener.AcceptAndDrop();
+  // The first write may still be buffered before the reset comes back; a
+  // later one must fail, and the process must survive it (no SIGPIPE).
+  std::string chunk(64 * 1024, 'x');
+  int result = OUTLIB_OK;
+  for (int attempt = 0; attempt < 100 && result == OUTLIB_OK; ++attempt) {
+    result = port.Write(chunk);
+    if (result == OUTLIB_OK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(result, OUTLIB_ERR_WRITE);
+}
+
+TEST(ConduitTcpPort, RefusedConnectionFailsOpen) {
+  DeviceRoot root;
+  LoopbackSocket notListening(false);
+  std::string address = Loopback(notListening.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.initResult(), OUTLIB_OK);
+  EXPECT_EQ(port.Open(), OUTLIB_ERR_OPEN);
+  EXPECT_EQ(port.Write("x"), OUTLIB_ERR_NOT_OPEN);
+
+  ScopedPort unknownHost(OUTLIB_PORT_TCP, "no-such-host.invalid:9100");
+  EXPECT_EQ(unknownHost.Open(), OUTLIB_ERR_OPEN);
+}
+
+TEST(ConduitTcpPort, StalledPrinterTimesTheWriteOut) {
+  DeviceRoot root;
+  ASSERT_EQ(qySetPlatformSetting("tcp", "write_timeout_ms", "200"), 0);
+  // The listener never accepts or reads, so the socket buffers fill up.
+  LoopbackSocket listener(true);
+  std::string address = Loopback(listener.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  EXPECT_EQ(port.Write(std::string(64 * 1024 * 1024, 'x')), OUTLIB_ERR_WRITE);
+}
+
+} // namespace
+} // namespace quillory::test
