@@ -1,0 +1,21 @@
+#pragma once
+// The "preview" command: writes each page of a captured printer stream as a
+// PNG file.
+//
+//   preview STREAM [-o PAGE.png] [--language pcl|oneil-4t|oneil-2t|star|panasonic]
+//
+// One page goes to PAGE.png, several to PAGE-1.png, PAGE-2.png, ... Without
+// -o the name is STREAM with its extension replaced by ".png". Without
+// --language the language is recognised from the stream. Pages decoded
+// before a damaged part of the stream are still written; the damage is then
+// reported and the exit status is 2. Status 1: bad arguments or unreadable
+// input; 0: every page written.
+#include <iosfwd>
+
+namespace quillory::decode {
+
+// argv[0] is the command's own name ("preview"); the arguments follow.
+int RunPreview(int argc, char** argv);
+int RunPreview(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace quillory::decode
