@@ -26,10 +26,13 @@ struct ErrorTrap {
   std::longjmp(trap->jump, 1);
 }
 
-// Warnings are silent, except the one that says the data ran out: the rest
+// Warnings are silent, except those that say the compressed data ran out
+// (the file ends, or a marker comes before the image is complete): the rest
 // of the image would be made up, so the decode stops there.
 void OnMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnFatalError(info);
+  if (level >= 0) return;
+  const int code = info->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) OnFatalError(info);
 }
 
 // A progressive image may carry any number of scans, each a pass over the

@@ -30,6 +30,9 @@ DecodeStatus DecodePng(std::span<const uint8_t> data, const DecodeLimits& limits
   QyBitmapInfo info{};
   qyGetBitmapInfo(out.get(), &info);
   png.image.format = PNG_FORMAT_BGR;
+  // 16-bit samples without colour-space information are taken as ordinary
+  // sRGB values, as they are for 8-bit images, not as linear light.
+  png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   png_color white{255, 255, 255};
   // The stride is counted in components: one byte each at 8 bits.
   if (!png_image_finish_read(&png.image, &white, info.bits, info.rowBytes, nullptr)) {
