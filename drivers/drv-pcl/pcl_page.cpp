@@ -1,0 +1,141 @@
+#include "drivers/drv-pcl/pcl_page.h"
+
+#include "drivers/common/driver_contract.h"
+#include "drivers/common/driver_info.h"
+#include "drivers/drv-pcl/pcl_paper.h"
+#include "drivers/drv-pcl/pcl_rotation.h"
+#include "drivers/drv-pcl/pcl_run_length.h"
+#include "platform/message_box.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <string_view>
+
+namespace quillory::pcl {
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+int Write(RasterJob* job, const void* bytes, size_t length) {
+  return OutLibWrite(job->port, static_cast<const unsigned char*>(bytes), static_cast<int>(length));
+}
+
+int WriteText(RasterJob* job, std::string_view text) { return Write(job, text.data(), text.size()); }
+
+// A command of the form ESC <prefix><number><suffix>, e.g. ESC*r2400S.
+int WriteNumbered(RasterJob* job, const char* prefix, int number, char suffix) {
+  char command[32];
+  int length = std::snprintf(command, sizeof command, "%c%s%d%c", kEsc, prefix, number, suffix);
+  return Write(job, command, static_cast<size_t>(length));
+}
+
+// Output gathered into one buffer and written in large pieces.
+class SendBuffer {
+public:
+  SendBuffer(RasterJob* job, uint8_t* storage) : job_(job), data_(storage) {}
+  size_t size() const { return size_; }
+  void AppendRow(const uint8_t* encoded, size_t length) {
+    size_ += static_cast<size_t>(std::snprintf(reinterpret_cast<char*>(data_ + size_), 16, "%c*b%zuW", kEsc, length));
+    std::memcpy(data_ + size_, encoded, length);
+    size_ += length;
+  }
+  int Flush() {
+    int result = Write(job_, data_, size_);
+    size_ = 0;
+    return result;
+  }
+
+private:
+  RasterJob* job_;
+  uint8_t* data_;
+  size_t size_ = 0;
+};
+
+int DriverInfo(QyString* printerName, QyString* version, QyStringList* papers, QyStringList* margins,
+               QyStringList* modes) {
+  return FillDriverInfo(
+      {u"HP & Compatibles",
+       {u"Letter (8.5 x 11)", u"Franklin Monarch (8.5 x 11)", u"Franklin Classic (5.5 x 8.5)",
+        u"Franklin Compact (4.25 x 6.75)", u"Franklin Pocket (3.5 x 6)", u"Legal (8.5 x 14)", u"Executive",
+        u"A4 (210mm x 297mm)", u"A5 (148mm x 220mm)", u"A6 (105mm x 148mm)", u"Envelope #10", u"Envelope DL",
+        u"Envelope C5", u"Envelope Monarch"},
+       {u"0", u"0.25", u"0.5", u"0.75", u"1", u"1.25", u"1.5", u"1.75", u"2"}},
+      printerName, version, papers, margins, modes);
+}
+
+} // namespace
+
+int StartJob(RasterJob* job) {
+  const char start[] = {kEsc, '*'};
+  return Write(job, start, sizeof start);
+}
+
+int SendPage(RasterJob* job) {
+  RasterCanvas& canvas = job->canvas;
+  // Each set-up command is its own write; a printer that misses one still
+  // gets the page, so their results are not checked.
+  WriteText(job, "\x1B*r0F");                          // follow the logical page orientation
+  WriteNumbered(job, "*t", kResolution, 'R');          // raster resolution
+  WriteNumbered(job, "*r", canvas.LineDots(), 'S');    // dots per row
+  WriteNumbered(job, "*r", canvas.LineCount(), 'T');   // rows
+  WriteText(job, "\x1B*r1A");                          // start at the cursor
+  WriteText(job, "\x1B*b1M");                          // compression method 1
+
+  // Both buffers are had before the first line is taken, so a failure leaves
+  // the canvas untouched.
+  const size_t lineBytes = canvas.LineBytes() > 0 ? static_cast<size_t>(canvas.LineBytes()) : 0;
+  std::unique_ptr<uint8_t[]> encoded(new (std::nothrow) uint8_t[2 * lineBytes + 1]);
+  std::unique_ptr<uint8_t[]> sendStorage(new (std::nothrow) uint8_t[2 * lineBytes + kSendSlack]);
+  if (!encoded || !sendStorage) {
+    qyMessageBox(u"Not enough memory to complete print request.", u"Quillory", QY_MB_OK);
+    return PRN_ERR_FAILED;
+  }
+
+  canvas.ShowProgress();
+  uint8_t* line = nullptr;
+  int walk = canvas.FirstLine(&line);
+  // In landscape the walk has turned the dot memory; a page that is not sent
+  // completely is turned back so it stays on the canvas as drawn.
+  const bool turned = walk == 0 && canvas.landscape == 1;
+  auto fail = [&](int result) {
+    ShowTimeoutMessage();
+    if (turned) RestorePicture(canvas);
+    return result;
+  };
+
+  SendBuffer pending(job, sendStorage.get());
+  while (walk == 0) {
+    if (pending.size() > kSendThreshold) {
+      if (int result = pending.Flush(); result != 0) {
+        canvas.HideProgress();
+        return fail(result);
+      }
+    }
+    size_t length = EncodeRunLength(std::span<const uint8_t>(line, lineBytes), encoded.get());
+    pending.AppendRow(encoded.get(), length);
+    walk = canvas.NextLine(&line);
+  }
+  canvas.HideProgress();
+
+  if (pending.size() > 0) {
+    if (int result = pending.Flush(); result != 0) return fail(result);
+  }
+  return WriteText(job, "\x1B*rC"); // end of the raster graphic
+}
+
+int FinishPage(RasterJob* job) {
+  WriteText(job, "\x1B" "E"); // reset: the printer ejects the sheet
+  int result = StartJob(job);
+  job->canvas.ClearPage();
+  return result;
+}
+
+const RasterDriverHooks& Hooks() {
+  static const RasterDriverHooks hooks{ComputePageGeometry, StartJob, SendPage, FinishPage, DriverInfo};
+  return hooks;
+}
+
+} // namespace quillory::pcl
