@@ -1,0 +1,24 @@
+#include "tests/pressmark/page_layer/recording_driver_fixture.h"
+
+#include "tests/support/test_support.h"
+
+namespace quillory::test {
+
+namespace {
+constexpr const char* kLibraryName = "recording-text-driver";
+}
+
+RecordingDriver::RecordingDriver() : library_(qyLoadLibrary(kLibraryName)) {
+  if (!library_) return;
+  auto get = reinterpret_cast<PFN_GetRecordingDriverState>(qyGetProcAddress(library_, "GetRecordingDriverState"));
+  if (get) state_ = get();
+  if (state_) state_->Reset();
+}
+
+RecordingDriver::~RecordingDriver() {
+  if (library_) qyFreeLibrary(library_);
+}
+
+void RecordingDriver::Configure() { WriteTestConfig({.driver = u"recording-text-driver.dll", .portType = 4}); }
+
+} // namespace quillory::test
