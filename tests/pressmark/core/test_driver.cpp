@@ -53,7 +53,23 @@ QY_DRIVER_ENTRY int PrnClose(PrnJob job) {
   }
 
 SIMPLE_ENTRY(PrnNewPage, (PrnJob), )
-SIMPLE_ENTRY(PrnDrawBitmap, (PrnJob, QyBitmap, int, int), )
+QY_DRIVER_ENTRY int PrnDrawBitmap(PrnJob, QyBitmap bitmap, int x, int y) {
+  Record("PrnDrawBitmap");
+  QyBitmapInfo info{};
+  if (qyGetBitmapInfo(bitmap, &info) == 0) {
+    g_state.bitmapWidth = info.width;
+    g_state.bitmapHeight = info.height;
+    g_state.bitmapBitsPerPixel = info.bitsPerPixel;
+    g_state.bitmapX = x;
+    g_state.bitmapY = y;
+    g_state.bitmapRows.clear();
+    for (int row = 0; row < info.height; ++row) {
+      const unsigned char* bits = qyBitmapRow(bitmap, row);
+      g_state.bitmapRows.emplace_back(bits, bits + info.rowBytes);
+    }
+  }
+  return g_state.result;
+}
 SIMPLE_ENTRY(PrnDrawBitmapStretch, (PrnJob, QyBitmap, int, int, int, int), )
 SIMPLE_ENTRY(PrnWrite, (PrnJob, const unsigned char* b, int n), g_state.written.append(reinterpret_cast<const char*>(b), n))
 SIMPLE_ENTRY(PrnDrawLine, (PrnJob, int, int, int, int), )

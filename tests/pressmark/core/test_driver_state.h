@@ -16,6 +16,13 @@ struct TestDriverState {
   int lastY = 0;
   std::u16string lastText;
   std::string written;
+  // The last bitmap handed to PrnDrawBitmap, copied row by row (top row first).
+  int bitmapWidth = 0;
+  int bitmapHeight = 0;
+  int bitmapBitsPerPixel = 0;
+  int bitmapX = 0;
+  int bitmapY = 0;
+  std::vector<std::vector<unsigned char>> bitmapRows;
 
   void Reset() { *this = TestDriverState{}; }
 };
