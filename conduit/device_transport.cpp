@@ -21,6 +21,7 @@ int DeviceTransport::Open() {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return OUTLIB_ERR_OPEN;
   if (S_ISDIR(info.st_mode)) return OUTLIB_ERR_OPEN;
+  terminal_ = false;
   if (S_ISREG(info.st_mode)) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!fd.valid()) return OUTLIB_ERR_OPEN;

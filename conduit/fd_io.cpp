@@ -84,12 +84,14 @@ int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeo
   std::optional<SigpipeGuard> guard;
   if (kind != FdKind::Socket) guard.emplace();
   size_t done = 0;
+  bool hungUp = false; // the last poll reported an error or hang-up
   while (done < bytes.size()) {
     const uint8_t* at = bytes.data() + done;
     size_t left = bytes.size() - done;
     ssize_t n = kind == FdKind::Socket ? ::send(fd, at, left, MSG_NOSIGNAL) : ::write(fd, at, left);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      hungUp = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -97,6 +99,8 @@ int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeo
       if (errno == EPIPE && guard) guard->NoteBrokenPipe();
       return OUTLIB_ERR_WRITE;
     }
+    // A descriptor that reports a hang-up yet takes nothing never will.
+    if (hungUp) return OUTLIB_ERR_WRITE;
     // Nothing taken: wait until the descriptor can take more.
     short revents = 0;
     Deadline stall(stallTimeoutMs);
@@ -104,6 +108,7 @@ int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeo
     if (ready <= 0) return OUTLIB_ERR_WRITE; // stalled or poll failed
     if (revents & POLLNVAL) return OUTLIB_ERR_WRITE;
     // POLLERR/POLLHUP: the next write reports the error.
+    hungUp = (revents & (POLLERR | POLLHUP)) != 0;
   }
   return OUTLIB_OK;
 }
@@ -132,6 +137,8 @@ int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeout
       return *received > 0 ? OUTLIB_OK : OUTLIB_ERR_READ;
     }
     if (*received > 0) return OUTLIB_OK;
+    // Readable by hang-up yet nothing to read: the peer is gone.
+    if (revents & (POLLERR | POLLHUP)) return OUTLIB_ERR_READ;
     if (deadline.RemainingMs() == 0) return OUTLIB_ERR_TIMEOUT;
   }
 }
