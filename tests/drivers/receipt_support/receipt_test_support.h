@@ -21,10 +21,9 @@
 
 namespace quillory::test {
 
-// The job's page canvas as drawn (before PrnNewPage turns it for output).
-inline decode::PageImage SnapshotCanvas(PrnJob job) {
+// A copy of the one-bit bitmap selected into a drawing context.
+inline decode::PageImage SnapshotContext(QyDC dc) {
   decode::PageImage image;
-  QyDC dc = static_cast<QyDC>(PrnGetDeviceContext(job));
   QyBitmapInfo info{};
   if (!dc || qyGetBitmapInfo(qyGetSelectedBitmap(dc), &info) != 0 || info.bitsPerPixel != 1) {
     ADD_FAILURE() << "no one-bit canvas behind the job";
@@ -36,6 +35,11 @@ inline decode::PageImage SnapshotCanvas(PrnJob job) {
     std::copy(row, row + image.rowBytes, image.Row(y));
   }
   return image;
+}
+
+// The job's page canvas as drawn (before PrnNewPage turns it for output).
+inline decode::PageImage SnapshotCanvas(PrnJob job) {
+  return SnapshotContext(static_cast<QyDC>(PrnGetDeviceContext(job)));
 }
 
 // What a landscape picture looks like on the paper: turned a quarter turn
