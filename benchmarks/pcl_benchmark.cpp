@@ -1,0 +1,109 @@
+// Sending a Letter page at 300 dpi as PCL raster (8.0 x 10.4 inches printable
+// in portrait, 10.2 x 8.0 turned in landscape): the whole SendPage, with the
+// encoding, the gathering into writes and, in landscape, the turn of the page
+// for output, written through the port library's file port into /dev/null;
+// each beside a plain copy of the same page.
+#include "drivers/drv-pcl/pcl_page.h"
+#include "drivers/drv-pcl/pcl_paper.h"
+#include "interfaces/outlib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using quillory::RasterCanvas;
+using quillory::RasterJob;
+
+struct PageSetup {
+  double width, height;
+  int orientation;
+};
+constexpr PageSetup kPortrait{8.0, 10.4, 0};
+constexpr PageSetup kLandscape{8.0, 10.2, 1};
+
+// A page of 10-point text top to bottom, as the PCL driver draws it.
+void DrawTextPage(RasterJob& job) {
+  RasterCanvas& canvas = job.canvas;
+  canvas.SetFont(10 * 30, u"Courier New");
+  const int lineHeight = canvas.CharHeight(u"HI");
+  const char16_t* lines[] = {
+      u"Quillory prints this page of ordinary text: letters, digits 0123456789 & marks.",
+      u"The quick brown fox jumps over the lazy dog; PACK MY BOX WITH FIVE DOZEN JUGS!",
+      u"Invoice 2024-117  Qty 12  Unit 3.75  Total 45.00  (paid by card, thank you).  "};
+  int n = 0;
+  for (int y = 0; lineHeight > 0 && y + lineHeight <= canvas.bitmapHeight; y += lineHeight, ++n)
+    canvas.DrawChars(0, y, lines[n % 3]);
+}
+
+// A job whose port is the real file port writing into /dev/null.
+struct SinkJob {
+  RasterJob job;
+  bool ready = false;
+  explicit SinkJob(const PageSetup& page) {
+    job.hooks = &quillory::pcl::Hooks();
+    job.orientation = page.orientation;
+    ready = job.canvas.CreateFromInches(page.width, page.height, quillory::pcl::kResolution, page.orientation) == 0 &&
+            OutLibInit(&job.port, OUTLIB_PORT_FILE, "/dev/null") == 0 && OutLibOpen(job.port) == 0;
+  }
+  ~SinkJob() {
+    if (job.port) {
+      OutLibClose(job.port);
+      OutLibTerm(job.port);
+    }
+  }
+};
+
+void SendPage(benchmark::State& state, const PageSetup& page) {
+  SinkJob sink(page);
+  if (!sink.ready) {
+    state.SkipWithError("the page or the /dev/null port could not be set up");
+    return;
+  }
+  DrawTextPage(sink.job);
+  RasterCanvas& canvas = sink.job.canvas;
+  const std::vector<uint8_t> picture(canvas.bits, canvas.bits + canvas.totalBytes);
+  for (auto _ : state) {
+    if (page.orientation == 1) {
+      // The send turned the last page over; put the drawn picture back.
+      state.PauseTiming();
+      std::memcpy(canvas.bits, picture.data(), picture.size());
+      state.ResumeTiming();
+    }
+    int result = quillory::pcl::SendPage(&sink.job);
+    if (result != 0) {
+      state.SkipWithError("SendPage failed");
+      break;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * canvas.totalBytes);
+}
+
+void CopyOfPage(benchmark::State& state, const PageSetup& page) {
+  RasterCanvas canvas;
+  canvas.CreateFromInches(page.width, page.height, quillory::pcl::kResolution, page.orientation);
+  std::vector<uint8_t> target(static_cast<size_t>(canvas.totalBytes));
+  for (auto _ : state) {
+    std::memcpy(target.data(), canvas.bits, target.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * canvas.totalBytes);
+}
+
+void BM_PclSendPagePortrait(benchmark::State& state) { SendPage(state, kPortrait); }
+void BM_PclMemcpyPortraitPage(benchmark::State& state) { CopyOfPage(state, kPortrait); }
+void BM_PclSendPageLandscape(benchmark::State& state) { SendPage(state, kLandscape); }
+void BM_PclMemcpyLandscapePage(benchmark::State& state) { CopyOfPage(state, kLandscape); }
+
+BENCHMARK(BM_PclSendPagePortrait)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PclMemcpyPortraitPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PclSendPageLandscape)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PclMemcpyLandscapePage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
