@@ -4,9 +4,14 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "pressmark/prn_config.h"
+#include "tools/decoders/preview.h"
 #include "tools/quillory/default_config.h"
+#include "tools/quillory/image_job.h"
+#include "tools/quillory/terminal_progress.h"
+#include "tools/quillory/text_job.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,58 +21,10 @@ namespace quillory::cli {
 
 namespace {
 
-// Splits text into lines at LF, CR LF or CR.
-std::vector<std::u16string> Lines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
-  std::u16string current;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.push_back(current);
-      current.clear();
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) lines.push_back(current);
-  return lines;
-}
-
-// Prints text on a printer that takes plain text: one PrnWrite per line,
-// ended with CR LF, long lines cut at the characters a line holds, a new
-// page whenever the page is full.
-int PrintPlainText(PrnJob job, const std::u16string& text, int* pages) {
-  int width = 0, height = 0;
-  PrnGetPageExtent(job, &width, &height);
-  int charWidth = 0, lineHeight = 0;
-  int perLine = (PrnGetCharsWidth(job, u"s", 1, &charWidth) == PRN_OK && charWidth > 0) ? width / charWidth : 80;
-  if (PrnGetCharHeight(job, &lineHeight) != PRN_OK || lineHeight <= 0) lineHeight = 50;
-  int perPage = height / lineHeight;
-  if (perLine < 1) perLine = 80;
-  if (perPage < 1) perPage = 60;
-  int line = 0;
-  *pages = 0;
-  for (const auto& full : Lines(text)) {
-    size_t start = 0;
-    do {
-      std::string bytes = ToCodePage(std::u16string_view(full).substr(start, static_cast<size_t>(perLine))) + "\r\n";
-      if (int r = PrnWrite(job, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-          r != PRN_OK)
-        return r;
-      start += static_cast<size_t>(perLine);
-      if (++line >= perPage) {
-        if (int r = PrnNewPage(job); r != PRN_OK) return r;
-        ++*pages;
-        line = 0;
-      }
-    } while (start < full.size());
-  }
-  if (line > 0) {
-    if (int r = PrnNewPage(job); r != PRN_OK) return r;
-    ++*pages;
-  }
-  return PRN_OK;
+void Usage() {
+  std::fprintf(stderr, "usage: quillory print FILE [--width DOTS] [--height DOTS]\n"
+                       "  FILE is a text file, or a PNG, JPEG, GIF or BMP image (printed at its own size\n"
+                       "  unless --width and --height give another)\n");
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
@@ -76,28 +33,75 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   std::stringstream ss;
   ss << in.rdbuf();
   *out = ss.str();
+  return in.good() || in.eof();
+}
+
+bool ParseDots(const char* text, int* value) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 1 || v > 10000) return false;
+  *value = static_cast<int>(v);
   return true;
 }
 
-void ReportDestination(int pages) {
+std::string DevicePath(const char* name) {
+  char path[4096];
+  return qyResolvePath(name, path, sizeof path) > 0 ? std::string(path) : std::string(name);
+}
+
+// For a printer on the file port: where the stream went, and a PNG preview
+// of what a graphical printer would print.
+void ReportOutput(int pages, bool graphical) {
   PrnConfig config;
   ReadConfig(&config);
-  std::string where = "the printer";
-  if (config.portType == 4) {
-    char path[4096];
-    if (qyResolvePath("Testout.txt", path, sizeof path) > 0) where = path;
+  if (config.portType != 4) {
+    std::printf("Printed %d page%s\n", pages, pages == 1 ? "" : "s");
+    return;
   }
-  std::printf("Printed %d page%s to %s\n", pages, pages == 1 ? "" : "s", where.c_str());
+  std::string stream = DevicePath("Testout.txt");
+  std::printf("Printed %d page%s to %s\n", pages, pages == 1 ? "" : "s", stream.c_str());
+  if (!graphical || pages == 0) return;
+  std::string png = DevicePath("Testout.png");
+  std::vector<std::string> args{"preview", stream, "-o", png};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  if (decode::RunPreview(static_cast<int>(argv.size()), argv.data(), out, err) == 0)
+    std::printf("Preview: %s", out.str().c_str());
+  else
+    std::fprintf(stderr, "quillory print: no preview: %s", err.str().c_str());
 }
 
 } // namespace
 
 int RunPrint(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: quillory print FILE.txt\n");
+  std::string path;
+  int width = -1, height = -1;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "--width" || arg == "--height") && i + 1 < argc) {
+      if (!ParseDots(argv[++i], arg == "--width" ? &width : &height)) {
+        std::fprintf(stderr, "quillory print: %s takes a number of dots from 1 to 10000\n", arg.c_str());
+        return 2;
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else if (path.empty() && !arg.starts_with("--")) {
+      path = arg;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (path.empty()) {
+    Usage();
     return 2;
   }
-  std::string path = argv[0];
+  if ((width < 0) != (height < 0)) {
+    std::fprintf(stderr, "quillory print: give both --width and --height, or neither\n");
+    return 2;
+  }
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) {
     std::fprintf(stderr, "quillory print: cannot read %s\n", path.c_str());
@@ -107,23 +111,30 @@ int RunPrint(int argc, char** argv) {
     std::fprintf(stderr, "quillory print: cannot write the default printer configuration\n");
     return 1;
   }
-  PrnJob job = nullptr;
-  int result = PrnOpenByConfig(&job);
+  PrnPrintCap cap{};
+  int result = PrnGetPrintCapExt(&cap);
   if (result != PRN_OK) {
-    if (job) PrnClose(job);
-    else if (result != PRN_ERR_LOAD_DRIVER) PrnClose(nullptr); // releases the driver library
-    std::fprintf(stderr, "quillory print: the printer cannot be opened (result %d)\n", result);
+    std::fprintf(stderr, "quillory print: the configured printer driver cannot be loaded (result %d); "
+                         "see `quillory setup`\n", result);
     return 1;
   }
+  InstallTerminalProgress();
   int pages = 0;
-  result = PrintPlainText(job, FromUtf8(bytes), &pages);
-  int closeResult = PrnClose(job);
-  if (result == PRN_OK) result = closeResult;
+  if (LooksLikeImage(bytes)) {
+    result = PrintImage(path, width, height);
+    if (result == PRN_OK) pages = 1;
+    if (result == PRN_ERR_NOT_SUPPORTED)
+      std::fprintf(stderr, "quillory print: the configured printer cannot print images\n");
+  } else if (cap.graphical) {
+    result = PrintTextOnGraphicalPrinter(FromUtf8(bytes), &pages);
+  } else {
+    result = PrintTextOnTextPrinter(FromUtf8(bytes), &pages);
+  }
   if (result != PRN_OK) {
     std::fprintf(stderr, "quillory print: printing failed (result %d)\n", result);
     return 1;
   }
-  ReportDestination(pages);
+  ReportOutput(pages, cap.graphical != 0);
   return 0;
 }
 
