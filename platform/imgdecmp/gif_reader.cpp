@@ -23,7 +23,7 @@ int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
   auto* source = static_cast<MemorySource*>(gif->UserData);
   if (length <= 0) return 0;
   const size_t count = std::min(static_cast<size_t>(length), source->data.size() - source->offset);
-  std::memcpy(buffer, source->data.data() + source->offset, count);
+  if (count > 0) std::memcpy(buffer, source->data.data() + source->offset, count);
   source->offset += count;
   return static_cast<int>(count);
 }

@@ -17,7 +17,7 @@ struct MemoryFile {
 uint32_t ReadMemory(uint8_t* buffer, uint32_t bytesToRead, void* userValue) {
   auto* file = static_cast<MemoryFile*>(userValue);
   const size_t count = std::min<size_t>({bytesToRead, file->chunk, file->data->size() - file->offset});
-  std::memcpy(buffer, file->data->data() + file->offset, count);
+  if (count > 0) std::memcpy(buffer, file->data->data() + file->offset, count);
   file->offset += count;
   return static_cast<uint32_t>(count);
 }

@@ -19,7 +19,7 @@ struct Source {
 uint32_t ReadSource(uint8_t* buffer, uint32_t bytesToRead, void* userValue) {
   auto* source = static_cast<Source*>(userValue);
   const size_t count = std::min<size_t>({bytesToRead, source->chunk, source->size - source->offset});
-  std::memcpy(buffer, source->data + source->offset, count);
+  if (count > 0) std::memcpy(buffer, source->data + source->offset, count);
   source->offset += count;
   return static_cast<uint32_t>(count);
 }
