@@ -12,7 +12,8 @@ using quillory::graphics::Surface;
 namespace {
 
 // Floor division for a positive divisor.
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// 128-bit so that 2 * i * delta cannot overflow for any int coordinates.
+int64_t FloorDiv(__int128 a, __int128 b) { return static_cast<int64_t>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
 
 // The range of steps i in [0, steps) for which start + direction * i lies in
 // [0, limit).
@@ -43,14 +44,14 @@ int qyDrawLine(QyDC dc, int x1, int y1, int x2, int y2) {
   if (adx >= ady) {
     auto [first, last] = StepsInside(x1, sx, adx, surface.width());
     for (int64_t i = first; i < last; ++i) {
-      int64_t y = y1 + sy * FloorDiv(2 * i * ady + adx, 2 * adx);
+      int64_t y = y1 + sy * FloorDiv(static_cast<__int128>(2) * i * ady + adx, static_cast<__int128>(2) * adx);
       int64_t x = x1 + sx * i;
       if (surface.Contains(x, y)) surface.SetColor(static_cast<int>(x), static_cast<int>(y), QY_BLACK);
     }
   } else {
     auto [first, last] = StepsInside(y1, sy, ady, surface.height());
     for (int64_t i = first; i < last; ++i) {
-      int64_t x = x1 + sx * FloorDiv(2 * i * adx + ady, 2 * ady);
+      int64_t x = x1 + sx * FloorDiv(static_cast<__int128>(2) * i * adx + ady, static_cast<__int128>(2) * ady);
       int64_t y = y1 + sy * i;
       if (surface.Contains(x, y)) surface.SetColor(static_cast<int>(x), static_cast<int>(y), QY_BLACK);
     }
