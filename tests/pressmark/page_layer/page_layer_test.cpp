@@ -1,5 +1,7 @@
 // The page layer's cursor, counts, alignment and error results on a driver
 // whose metrics and answers the test chooses.
+#include "platform/graphics/bitmap.h"
+#include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "tests/pressmark/page_layer/recording_driver_fixture.h"
 #include "tests/support/test_support.h"
@@ -12,6 +14,8 @@
 using namespace quillory::test;
 
 namespace {
+
+using DrawnAt = std::pair<int, int>;
 
 class PageLayer : public ::testing::Test {
 protected:
@@ -28,6 +32,7 @@ protected:
     ASSERT_EQ(PagOpenByConfig(&job_), PRN_OK);
     state().stream.clear();
     state().calls.clear();
+    state().draws.clear();
   }
   void Close() {
     EXPECT_EQ(PagClose(job_), PRN_OK);
@@ -231,6 +236,86 @@ TEST_F(PageLayer, InfoReportsTheCharacterHeightAndRejectsUnknownKinds) {
   EXPECT_EQ(value, 1234);
   state().charHeightResult = PRN_ERR_NOT_SUPPORTED;
   EXPECT_EQ(Info(4), 0);
+}
+
+// A 24-bit bottom-up BMP file of width x height white dots.
+std::string WhiteBmp(int width, int height) {
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  const uint32_t imageBytes = static_cast<uint32_t>(rowBytes * height);
+  std::string bmp;
+  auto put16 = [&bmp](uint32_t v) { bmp += static_cast<char>(v & 0xFF), bmp += static_cast<char>(v >> 8 & 0xFF); };
+  auto put32 = [&put16](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  bmp += "BM";
+  put32(54 + imageBytes);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(static_cast<uint32_t>(width));
+  put32(static_cast<uint32_t>(height));
+  put16(1);
+  put16(24);
+  put32(0);
+  put32(imageBytes);
+  put32(2835);
+  put32(2835);
+  put32(0);
+  put32(0);
+  bmp.append(imageBytes, '\xFF');
+  return bmp;
+}
+
+TEST_F(PageLayer, BitmapsAndImagesTakeTheLinesTheyCover) {
+  state().pageWidth = 200;
+  state().pageHeight = 200; // 10 lines of 20 dots
+  root_.WriteFile("flow.bmp", WhiteBmp(4, 61));
+  PrnImageSpec image{};
+  image.size = sizeof image;
+  const std::u16string path = quillory::FromUtf8(root_.File("flow.bmp").string());
+  std::copy(path.begin(), path.end(), image.fileName);
+  QyBitmap bitmap = qyCreateBitmap(8, 8, 24, 1);
+  ASSERT_NE(bitmap, nullptr);
+  Open();
+
+  ASSERT_EQ(PagPrintText(job_, u"ab"), PRN_OK);
+  EXPECT_EQ(PagDrawBitmapStretch(job_, bitmap, 16, 90), PRN_OK); // 90 / 20: 4 lines
+  EXPECT_EQ(Info(1), 1);
+  EXPECT_EQ(Info(2), 5);
+
+  image.width = image.height = -1;
+  EXPECT_EQ(PagPrintImage(job_, &image), PRN_OK); // its own height, 61: 3 lines
+  EXPECT_EQ(image.height, 61);
+  EXPECT_EQ(Info(2), 8);
+
+  image.flags = PRN_IMAGE_MEASURE_ONLY;
+  image.height = 200;
+  image.width = 4;
+  EXPECT_EQ(PagPrintImage(job_, &image), PRN_OK); // measured only: the cursor stays
+  EXPECT_EQ(Info(2), 8);
+
+  state().drawBitmapResult = PRN_ERR_PORT;
+  EXPECT_EQ(PagDrawBitmapStretch(job_, bitmap, 16, 90), PRN_ERR_PORT);
+  EXPECT_EQ(Info(2), 8);
+  state().drawBitmapResult = 0;
+
+  EXPECT_EQ(PagDrawBitmapStretch(job_, bitmap, 16, 80), PRN_OK); // line 11 of 10: a new page
+  EXPECT_EQ(Info(2), 1);
+  EXPECT_EQ(Info(3), 2);
+
+  std::vector<DrawnAt> at;
+  for (const auto& d : state().draws) at.push_back({d.x, d.y});
+  EXPECT_EQ(at, (std::vector<DrawnAt>{{0, 0}, {0, 0}, {0, 0}})); // each at the head position
+  EXPECT_EQ(state().stream, "ab\f");
+  Close();
+
+  // Page-bitmap printers print no bitmaps or images in the flow.
+  state().rasterPage = true;
+  Open();
+  image.flags = 0;
+  EXPECT_EQ(PagDrawBitmapStretch(job_, bitmap, 16, 90), PRN_OK);
+  EXPECT_EQ(PagPrintImage(job_, &image), PRN_OK);
+  EXPECT_TRUE(state().draws.empty());
+  EXPECT_EQ(Info(2), 1);
+  qyDeleteBitmap(bitmap);
 }
 
 // Every function that needs an open page-layer job, called with `job`.

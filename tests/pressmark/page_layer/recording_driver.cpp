@@ -96,7 +96,6 @@ QY_DRIVER_ENTRY int PrnSetOption(PrnJob, int option, int value) {
 }
 
 QY_DRIVER_ENTRY void* PrnGetDeviceContext(PrnJob) { return nullptr; }
-QY_DRIVER_ENTRY int PrnDrawBitmap(PrnJob, QyBitmap, int, int) { return PRN_ERR_NOT_SUPPORTED; }
 QY_DRIVER_ENTRY int PrnDrawBitmapStretch(PrnJob, QyBitmap, int, int, int, int) { return PRN_ERR_NOT_SUPPORTED; }
 QY_DRIVER_ENTRY int PrnDrawLine(PrnJob, int, int, int, int) { return PRN_ERR_NOT_SUPPORTED; }
 QY_DRIVER_ENTRY int PrnDrawRectangle(PrnJob, int, int, int, int) { return PRN_ERR_NOT_SUPPORTED; }
@@ -106,6 +105,13 @@ QY_DRIVER_ENTRY int PrnSetOrientation(PrnJob, int) { return PRN_ERR_NOT_SUPPORTE
 QY_DRIVER_ENTRY int PrnDrawLogo(PrnJob, int x, int y, int, int, const WCHAR*) {
   Record("PrnDrawLogo");
   g_state.draws.push_back({u"<logo>", x, y});
+  return 0;
+}
+
+QY_DRIVER_ENTRY int PrnDrawBitmap(PrnJob, QyBitmap, int x, int y) {
+  Record("PrnDrawBitmap");
+  if (g_state.drawBitmapResult != 0) return g_state.drawBitmapResult;
+  g_state.draws.push_back({u"<bitmap>", x, y});
   return 0;
 }
 

@@ -27,6 +27,7 @@ struct RecordingDriverState {
   int drawCharsResult = 0;
   int failWritesFrom = -1;  // PrnWrite calls from this index on fail with 7
   int setFontResult = 0;
+  int drawBitmapResult = 0;
 
   // What arrived: PrnWrite bytes with each PrnNewPage as a form feed, as a
   // line printer would receive them.
