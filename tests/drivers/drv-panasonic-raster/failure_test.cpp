@@ -1,0 +1,110 @@
+// A printer that stops taking packets in the middle of a page: the page
+// ends with the link's result and the message box, the rest of the page is
+// not sent, and the canvas and barcodes are gone, so the next page starts
+// clean.
+#include "tests/drivers/drv-panasonic-raster/panasonic_raster_fixture.h"
+
+#include "drivers/common/panasonic_link.h"
+
+namespace quillory::test {
+namespace {
+
+using sim::PacketReply;
+
+// Ink on lines 0 and 45 and a barcode at line 100: the second packet (lines
+// 40-59) is the one the printer misbehaves on.
+void DrawPage(PrnJob job) {
+  PrnDrawLine(job, 0, 0, 384, 0);
+  PrnDrawLine(job, 0, 45, 384, 45);
+  const int type = 0;
+  PrnDrawBarCode(job, 0, 100, &type, u"42", 50, 1, 2, 0);
+}
+
+std::map<int, PacketReply> Repeat(PacketReply reply, int from, int count) {
+  std::map<int, PacketReply> script;
+  for (int n = from; n < from + count; ++n) script[n] = reply;
+  return script;
+}
+
+TEST_F(PanasonicRasterTest, PrinterMisbehavingDuringAPage) {
+  const struct {
+    const char* name;
+    std::map<int, PacketReply> script;
+    int result;
+    size_t arrivals;    // packets the printer received for the page
+    size_t resendWaits; // 500 ms waits counted
+  } table[] = {
+      {"asks for the packet again until ten sends failed", Repeat(PacketReply::ResendFrame, 2, 10),
+       kLinkNotAcknowledged, 11, 10},
+      {"stops the packet with a frame", {{2, PacketReply::StopFrame}}, kLinkNotAcknowledged, 2, 1},
+      {"announces a frame too long to be one", {{2, PacketReply::OversizeFrame}}, kLinkNotAcknowledged, 2, 0},
+      {"falls silent", Repeat(PacketReply::Silent, 2, 10), kLinkNotAcknowledged, 11, 10},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    sim::SimulatorOptions options;
+    options.script = row.script;
+    auto& printer = StartPrinter(options);
+    boxes_.clear();
+    const size_t waitsBefore = WaitsOf(kResendWaitMs);
+    PrnJob job = Open();
+    ASSERT_NE(job, nullptr);
+    DrawPage(job);
+
+    EXPECT_EQ(PrnNewPage(job), row.result);
+    const auto packets = printer.packets();
+    ASSERT_EQ(packets.size(), row.arrivals);
+    for (size_t i = 1; i < packets.size(); ++i) EXPECT_EQ(packets[i].sequence, 2); // the same packet again
+    EXPECT_EQ(WaitsOf(kResendWaitMs) - waitsBefore, row.resendWaits);
+    const auto boxes = boxes_.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quillory Error");
+    EXPECT_EQ(boxes[0].text, "Error writing to printer.\n\nPlease Retry your Print Job.");
+
+    // The next page is blank and without the barcode: one packet, which
+    // carries the number of the packet that never got through.
+    EXPECT_EQ(PrnNewPage(job), PRN_OK);
+    const auto next = PacketsFrom(row.arrivals);
+    ASSERT_EQ(next.size(), 1u);
+    ExpectPacket(next[0], "PD", 2, LinePayload(0x8000));
+    EXPECT_EQ(Close(), PRN_OK);
+  }
+}
+
+TEST_F(PanasonicRasterTest, GarbageForAnAnswerIsDrainedAndThePageGoesOn) {
+  sim::SimulatorOptions options;
+  options.script = {{2, PacketReply::Garbage}};
+  auto& printer = StartPrinter(options);
+  PrnJob job = Open();
+  DrawPage(job);
+  EXPECT_EQ(PrnNewPage(job), PRN_OK);
+  // Lines 0-19, lines 40-59 (answered with garbage, taken as done), the block
+  // end at line 100, the barcode's two packets and the page end.
+  const auto packets = printer.packets();
+  ASSERT_EQ(packets.size(), 6u);
+  EXPECT_EQ(packets[1].reply, PacketReply::Garbage);
+  // Never acknowledged, so the number is not used up.
+  ExpectPacket(packets[2], "PD", 2, LinePayload(40 | 0x8000));
+  EXPECT_EQ(packets[3].command, "PB");
+  EXPECT_EQ(packets[4].command, "PT");
+  ExpectPacket(packets[5], "PD", 5, LinePayload(0x8000));
+  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_EQ(WaitsOf(kResendWaitMs), 0u);
+}
+
+TEST_F(PanasonicRasterTest, PrinterGoneAfterTheOpen) {
+  auto& printer = StartPrinter();
+  PrnJob job = Open();
+  DrawPage(job);
+  printer.Stop(); // the connection drops
+  const int result = PrnNewPage(job);
+  EXPECT_NE(result, PRN_OK);
+  const auto boxes = boxes_.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Quillory Error");
+  // Closing a job whose printer went away still frees everything.
+  Close();
+}
+
+} // namespace
+} // namespace quillory::test
