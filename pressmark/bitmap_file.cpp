@@ -52,7 +52,7 @@ std::string EncodeBmp24(QyBitmap bitmap) {
   Put(out, 24, 2);
   Put(out, 0, 4);
   Put(out, imageSize, 4);
-  Put(out, 0, 16);
+  out.append(16, '\0'); // resolutions, colours used, colours important
   out.append(reinterpret_cast<const char*>(info.bits), imageSize); // rows as the bottom-up bitmap holds them
   return out;
 }

@@ -192,6 +192,14 @@ TEST_F(ImagePrinting, ABitmapTravelsThroughTheTemporaryFile) {
   EXPECT_TRUE(Dot(state_->bitmapRows, 19, 19));
   qyDeleteBitmap(bitmap);
   EXPECT_EQ(PrnDrawBitmap(job_, nullptr, 0, 0), PRN_ERR_FAILED);
+  // A width that fills whole bytes, stretched to its own size.
+  QyBitmap wide = qyCreateBitmap(16, 2, 1, 1);
+  qyBitmapRow(wide, 1)[1] = 0x01; // dot (15, 1)
+  ASSERT_EQ(PrnDrawBitmapStretch(job_, wide, 0, 0, 16, 2), PRN_OK);
+  EXPECT_EQ(state_->bitmapWidth, 16);
+  EXPECT_TRUE(Dot(state_->bitmapRows, 15, 1));
+  EXPECT_FALSE(Dot(state_->bitmapRows, 14, 1));
+  qyDeleteBitmap(wide);
 }
 
 TEST_F(ImagePrinting, AMissingFileGives5AndLeavesTheImageFlagClear) {
