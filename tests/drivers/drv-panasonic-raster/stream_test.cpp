@@ -4,6 +4,7 @@
 #include "tests/drivers/drv-panasonic-raster/panasonic_raster_fixture.h"
 
 #include "drivers/common/panasonic_link.h"
+#include "platform/settings.h"
 
 namespace quillory::test {
 namespace {
@@ -213,6 +214,27 @@ TEST_F(PanasonicRasterTest, PrnWriteSendsBytesOutsideAnyPacket) {
   EXPECT_EQ(printer.strayBytes(), Bytes(raw, raw + 4));
   ASSERT_EQ(printer.packets().size(), 1u);
   EXPECT_EQ(printer.packets()[0].sequence, 1); // the raw bytes took no sequence number
+}
+
+TEST_F(PanasonicRasterTest, PrintsOverASerialLine) {
+  printer_ = std::make_unique<sim::PanasonicSimulator>();
+  ASSERT_TRUE(printer_->StartPseudoTerminal());
+  ASSERT_EQ(qySetPlatformSetting("ports", "COM3", printer_->devicePath().c_str()), 0);
+  WriteTestConfig({.driver = u"drv-panasonic-raster.dll", .portType = 3, .portName = u"COM3", .baudRate = u"19200"});
+  PrnJob job = Open();
+  ASSERT_NE(job, nullptr);
+  PrnDrawLine(job, 0, 45, 384, 45);
+  const int type = 0;
+  PrnDrawBarCode(job, 0, 60, &type, u"7", 50, 1, 2, 0);
+  EXPECT_EQ(PrnNewPage(job), PRN_OK);
+  EXPECT_EQ(Close(), PRN_OK);
+  EXPECT_EQ(printer_->handshakes(), 1);
+  const auto packets = printer_->packets();
+  ASSERT_EQ(packets.size(), 5u);
+  ExpectPacket(packets[0], "PD", 1, LinePayload(40, {{5, FullLine()}}));
+  ExpectPacket(packets[1], "PD", 2, LinePayload(40 | 0x8000)); // line 60 alone: the block ends at the barcode
+  ExpectPacket(packets[3], "PT", 4, Text("*7*"));
+  ExpectPacket(packets[4], "PD", 5, LinePayload(0x8000));
 }
 
 TEST_F(PanasonicRasterTest, OpenResults) {
