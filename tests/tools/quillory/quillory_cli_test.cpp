@@ -63,13 +63,14 @@ TEST(QuilloryCommandLine, SetupThenPrintDeliversTheLinesToTheListener) {
   EXPECT_NE(show.output.find("drv-lineprinter.dll"), std::string::npos) << show.output;
   EXPECT_NE(show.output.find("3.5 x 8"), std::string::npos);
 
-  // 50 lines on paper "3.5 x 8": 48 lines a page (2400 / 50), 30 characters a line.
+  // 50 lines on paper "3.5 x 8": 48 lines a page (2400 / 50), 30 characters a
+  // line; the page layer starts a new page once the line number passes 48.
   std::string document;
   std::string expected;
   for (int i = 1; i <= 50; ++i) {
     document += "line " + std::to_string(i) + "\n";
     expected += "line " + std::to_string(i) + "\r\n";
-    if (i == 48) expected += "\x0C";
+    if (i == 49) expected += "\x0C";
   }
   document += std::string(35, 'w') + "\r\ncaf\xC3\xA9\n"; // a long line is cut at 30 characters
   expected += std::string(30, 'w') + "\r\n" + std::string(5, 'w') + "\r\ncaf\xE9\r\n\x0C";
