@@ -103,7 +103,9 @@ int qySetPlatformSetting(const char* section, const char* key, const char* value
   }
   if (!done) {
     if (sectionEnd < 0) {
-      lines.push_back("[" + std::string(section) + "]");
+      std::string header(1, '[');
+      header.append(section).append(1, ']');
+      lines.push_back(header);
       lines.push_back(std::string(key) + "=" + value);
     } else {
       lines.insert(lines.begin() + sectionEnd, std::string(key) + "=" + value);
