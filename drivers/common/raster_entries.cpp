@@ -113,7 +113,12 @@ int RasterGetCharHeight(RasterJob* job, int* height) {
 
 int RasterGetCharsWidth(RasterJob* job, const WCHAR* text, int count, int* width) {
   if (!job) return PRN_ERR_NO_JOB;
-  if (width) *width = job->canvas.CharsWidth(text, count < 0 ? 0 : count);
+  // No characters measure 0, italic or not: the italic allowance belongs to
+  // text that is there.
+  size_t length = 0;
+  while (text && text[length]) ++length;
+  const bool none = count <= 0 || length == 0;
+  if (width) *width = none ? 0 : job->canvas.CharsWidth(text, count);
   return PRN_OK;
 }
 

@@ -124,6 +124,9 @@ TEST_F(PclTest, TextDrawsWithAnyFaceAndItalicMeasuresWider) {
     PrnGetCharsWidth(job, u"Hello world", 100, &italic);
     ASSERT_EQ(qyGetTextExtent(dc, u"Hello world", -1, &extentWidth, &extentHeight), 0);
     EXPECT_EQ(italic, extentWidth + 6);
+    int zero = -1; // no characters measure nothing, italic or not
+    PrnGetCharsWidth(job, u"Hello", 0, &zero);
+    EXPECT_EQ(zero, 0);
     if (std::u16string_view(face) == u"Courier New") {
       EXPECT_EQ(italic, upright + 6);
     }
