@@ -10,8 +10,8 @@ bool EnsureDefaultConfig() {
   PrnConfig config;
   if (ReadConfig(&config)) return true;
   config = PrnConfig{};
-  config.driverLibrary = u"drv-lineprinter.dll";
-  config.paperName = u"8.5 x 11";
+  config.driverLibrary = u"drv-pcl.dll";
+  config.paperName = u"Letter (8.5 x 11)";
   config.leftMargin = u"0";
   config.portType = 4; // the file "Testout.txt" in the device root
   config.portName = u"COM1";

@@ -1,6 +1,7 @@
 #pragma once
 // The configuration written when none exists, so a fresh install prints
-// out of the box: the printer stream goes to a file under the device root.
+// out of the box: a PCL printer whose stream goes to a file under the
+// device root (and a PNG preview of it beside).
 namespace quillory::cli {
 // Writes the default "prnt.cfg" unless a readable one exists; false when it
 // cannot be written.

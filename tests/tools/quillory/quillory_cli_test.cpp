@@ -1,6 +1,7 @@
 // The command line as a user runs it: `quillory setup` then `quillory print`
 // delivering the document to a printer on a loopback listener.
 #include "tests/support/test_support.h"
+#include "tools/decoders/pcl_decoder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,16 +105,60 @@ TEST(QuilloryCommandLine, SetupRefusesWhatTheDriverDoesNotOffer) {
   EXPECT_NE(list.output.find("Star DP8430"), std::string::npos) << list.output;
 }
 
-TEST(QuilloryCommandLine, PrintWithoutAConfigurationWritesTheDefaultAndTheFile) {
+TEST(QuilloryCommandLine, PrintWithoutAConfigurationPrintsPclToAFileWithAPreview) {
   DeviceRoot root;
-  root.WriteFile("hello.txt", "Hello\n");
+  root.WriteFile("hello.txt", "Hello\n\nworld\n");
   ProgramRun print = Quillory({"print", root.File("hello.txt").string()});
   EXPECT_EQ(print.status, 0) << print.output;
-  EXPECT_TRUE(std::filesystem::exists(root.File("prnt.cfg")));
-  EXPECT_FALSE(root.ReadFile("Testout.txt").empty());
+  EXPECT_NE(Quillory({"setup", "--show"}).output.find("drv-pcl.dll"), std::string::npos);
+  quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  EXPECT_FALSE(decoded.pages[0].IsBlank());
+  EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png")));
+  EXPECT_NE(print.output.find("Testout.png"), std::string::npos) << print.output;
   ProgramRun missing = Quillory({"print", root.File("nothing.txt").string()});
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
+}
+
+TEST(QuilloryCommandLine, LongTextContinuesOnTheNextPagesOfAGraphicalPrinter) {
+  DeviceRoot root;
+  ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"}).status,
+            0);
+  std::string document;
+  for (int i = 1; i <= 150; ++i) document += "Line " + std::to_string(i) + " of a document that wraps\n";
+  root.WriteFile("long.txt", document);
+  ProgramRun print = Quillory({"print", root.File("long.txt").string()});
+  ASSERT_EQ(print.status, 0) << print.output;
+  quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  ASSERT_GE(decoded.pages.size(), 3u);
+  for (const auto& page : decoded.pages) EXPECT_FALSE(page.IsBlank());
+  EXPECT_NE(print.output.find("Printed " + std::to_string(decoded.pages.size()) + " pages"), std::string::npos)
+      << print.output;
+}
+
+TEST(QuilloryCommandLine, PrintsAnImageAtTheAskedSize) {
+  DeviceRoot root;
+  // A 4 x 2 black BMP, 24 bits per dot, rows padded to 12 bytes.
+  std::string bmp = std::string("BM") + std::string("\x4E\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 16) +
+                    std::string("\x04\0\0\0\x02\0\0\0\x01\0\x18\0\0\0\0\0\x18\0\0\0", 20) +
+                    std::string(16, '\0') + std::string(24, '\0');
+  root.WriteFile("black.bmp", bmp);
+  ProgramRun print = Quillory({"print", root.File("black.bmp").string(), "--width", "24", "--height", "10"});
+  ASSERT_EQ(print.status, 0) << print.output;
+  quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  quillory::decode::PageImage expected;
+  ASSERT_TRUE(quillory::decode::PageImage::Make(decoded.pages[0].width, decoded.pages[0].height, &expected));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x) expected.SetDot(x, y);
+  EXPECT_EQ(quillory::decode::DescribeInkDifference(decoded.pages[0], expected), "");
+  ProgramRun half = Quillory({"print", root.File("black.bmp").string(), "--width", "24"});
+  EXPECT_NE(half.status, 0);
+  EXPECT_NE(half.output.find("both --width and --height"), std::string::npos);
 }
 
 } // namespace
