@@ -3,6 +3,7 @@
 // sends it as EZ run-length graphics lines.
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/driver_export.h"
+#include "drivers/common/raster_driver_entries.h"
 #include "drivers/common/open_port.h"
 #include "drivers/common/raster_entries.h"
 #include "drivers/drv-oneil-raster/oneil_hooks.h"
@@ -57,10 +58,6 @@ QY_DRIVER_ENTRY int PrnWrite(PrnJob handle, const unsigned char* bytes, int leng
   return quillory::RasterWrite(AsJob(handle)->port, bytes, length);
 }
 
-QY_DRIVER_ENTRY int PrnGetPageExtent(PrnJob handle, int* width, int* height) {
-  return quillory::RasterGetPageExtent(AsJob(handle), width, height);
-}
-
 QY_DRIVER_ENTRY int PrnGetPrintCap(PrnJob, PrnPrintCap* cap) {
   if (!cap) return PRN_ERR_FAILED;
   *cap = PrnPrintCap{1, 1, 7, static_cast<uint32_t>(oneil::kModel.resolution),
@@ -68,54 +65,9 @@ QY_DRIVER_ENTRY int PrnGetPrintCap(PrnJob, PrnPrintCap* cap) {
   return PRN_OK;
 }
 
-QY_DRIVER_ENTRY int PrnSetOrientation(PrnJob handle, int orientation) {
-  return quillory::RasterSetOrientation(AsJob(handle), orientation);
-}
+QY_RASTER_DRIVER_COMMON_ENTRIES(AsJob, kFontFactor)
 
-QY_DRIVER_ENTRY int PrnDrawChars(PrnJob handle, const WCHAR* text, int x, int y) {
-  return quillory::RasterDrawChars(AsJob(handle), text, x, y);
-}
-
-QY_DRIVER_ENTRY int PrnDrawLine(PrnJob handle, int x1, int y1, int x2, int y2) {
-  return quillory::RasterDrawLine(AsJob(handle), x1, y1, x2, y2);
-}
-
-QY_DRIVER_ENTRY int PrnDrawRectangle(PrnJob handle, int left, int top, int right, int bottom) {
-  return quillory::RasterDrawRectangle(AsJob(handle), left, top, right, bottom);
-}
-
-QY_DRIVER_ENTRY int PrnDrawRectangleFrame(PrnJob handle, int left, int top, int right, int bottom) {
-  return quillory::RasterDrawRectangleFrame(AsJob(handle), left, top, right, bottom);
-}
-
-QY_DRIVER_ENTRY int PrnDrawBitmap(PrnJob handle, QyBitmap bitmap, int x, int y) {
-  return quillory::RasterDrawBitmap(AsJob(handle), bitmap, x, y);
-}
-
-QY_DRIVER_ENTRY int PrnSetFont(PrnJob handle, int pointSize, const WCHAR* faceName) {
-  if (!handle) return PRN_ERR_NO_JOB;
-  quillory::RasterSetFont(AsJob(handle), pointSize, faceName, kFontFactor);
-  return PRN_OK;
-}
-
-QY_DRIVER_ENTRY int PrnSetFontOptions(PrnJob handle, int italic, int bold, int underline) {
-  return quillory::RasterSetFontOptions(AsJob(handle), italic, bold, underline);
-}
-
-QY_DRIVER_ENTRY int PrnGetCharHeight(PrnJob handle, int* height) {
-  return quillory::RasterGetCharHeight(AsJob(handle), height);
-}
-
-QY_DRIVER_ENTRY int PrnGetCharsWidth(PrnJob handle, const WCHAR* text, int count, int* width) {
-  return quillory::RasterGetCharsWidth(AsJob(handle), text, count, width);
-}
-
-QY_DRIVER_ENTRY void* PrnGetDeviceContext(PrnJob handle) { return quillory::RasterGetDeviceContext(AsJob(handle)); }
-
-// The printer keeps no logos, the driver draws no barcodes and scales no bitmaps.
-QY_DRIVER_ENTRY int PrnDrawLogo(PrnJob handle, int, int, int, int, const WCHAR*) {
-  return quillory::RasterDrawLogo(AsJob(handle));
-}
+// The driver draws no barcodes and scales no bitmaps.
 QY_DRIVER_ENTRY int PrnDrawBarCode(PrnJob, int, int, const int*, const WCHAR*, int, int, int, int) {
   return PRN_ERR_NOT_SUPPORTED;
 }

@@ -3,6 +3,7 @@
 // lines; barcodes are printed by the printer's own command between them.
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/driver_export.h"
+#include "drivers/common/raster_driver_entries.h"
 #include "drivers/common/raster_entries.h"
 #include "drivers/drv-panasonic-raster/panasonic_raster_job.h"
 #include "platform/text.h"
@@ -60,15 +61,9 @@ QY_DRIVER_ENTRY int PrnNewPage(PrnJob handle) {
   return quillory::RasterNewPage(AsRaster(handle), /*finishOnlyAfterSuccess=*/false, PRN_OK);
 }
 
-QY_DRIVER_ENTRY int PrnDrawBitmap(PrnJob handle, QyBitmap bitmap, int x, int y) {
-  return quillory::RasterDrawBitmap(AsRaster(handle), bitmap, x, y);
-}
-
 QY_DRIVER_ENTRY int PrnDrawBitmapStretch(PrnJob, QyBitmap, int, int, int, int) { return PRN_ERR_NOT_SUPPORTED; }
 
-QY_DRIVER_ENTRY int PrnDrawChars(PrnJob handle, const WCHAR* text, int x, int y) {
-  return quillory::RasterDrawChars(AsRaster(handle), text, x, y);
-}
+QY_RASTER_DRIVER_COMMON_ENTRIES(AsRaster, kFontFactor)
 
 QY_DRIVER_ENTRY int PrnWrite(PrnJob handle, const unsigned char* bytes, int length) {
   // Raw bytes for the printer, outside any packet; never reports a failure.
@@ -76,51 +71,11 @@ QY_DRIVER_ENTRY int PrnWrite(PrnJob handle, const unsigned char* bytes, int leng
   return quillory::RasterWrite(AsJob(handle)->link->port, bytes, length);
 }
 
-QY_DRIVER_ENTRY int PrnDrawLine(PrnJob handle, int x1, int y1, int x2, int y2) {
-  return quillory::RasterDrawLine(AsRaster(handle), x1, y1, x2, y2);
-}
-
-QY_DRIVER_ENTRY int PrnDrawRectangle(PrnJob handle, int x1, int y1, int x2, int y2) {
-  return quillory::RasterDrawRectangle(AsRaster(handle), x1, y1, x2, y2);
-}
-
-QY_DRIVER_ENTRY int PrnDrawRectangleFrame(PrnJob handle, int x1, int y1, int x2, int y2) {
-  return quillory::RasterDrawRectangleFrame(AsRaster(handle), x1, y1, x2, y2);
-}
-
-QY_DRIVER_ENTRY int PrnGetPageExtent(PrnJob handle, int* width, int* height) {
-  return quillory::RasterGetPageExtent(AsRaster(handle), width, height);
-}
-
-QY_DRIVER_ENTRY int PrnSetFont(PrnJob handle, int pointSize, const WCHAR* faceName) {
-  return quillory::RasterSetFont(AsRaster(handle), pointSize, faceName, kFontFactor);
-}
-
-QY_DRIVER_ENTRY int PrnSetOrientation(PrnJob handle, int orientation) {
-  return quillory::RasterSetOrientation(AsRaster(handle), orientation);
-}
-
-QY_DRIVER_ENTRY int PrnGetCharHeight(PrnJob handle, int* height) {
-  return quillory::RasterGetCharHeight(AsRaster(handle), height);
-}
-
-QY_DRIVER_ENTRY int PrnGetCharsWidth(PrnJob handle, const WCHAR* text, int count, int* width) {
-  return quillory::RasterGetCharsWidth(AsRaster(handle), text, count, width);
-}
-
-QY_DRIVER_ENTRY int PrnSetFontOptions(PrnJob handle, int italic, int bold, int underline) {
-  return quillory::RasterSetFontOptions(AsRaster(handle), italic, bold, underline);
-}
-
 QY_DRIVER_ENTRY int PrnGetPrintCap(PrnJob, PrnPrintCap* cap) {
   if (!cap) return PRN_ERR_FAILED;
   const uint32_t dpi = quillory::panasonic_raster::kResolution;
   *cap = PrnPrintCap{1, 1, 7, dpi, dpi, 1};
   return PRN_OK;
-}
-
-QY_DRIVER_ENTRY int PrnDrawLogo(PrnJob handle, int, int, int, int, const WCHAR*) {
-  return quillory::RasterDrawLogo(AsRaster(handle));
 }
 
 QY_DRIVER_ENTRY int PrnDrawBarCode(PrnJob handle, int x, int y, const int* barcodeType, const WCHAR* data, int height,
@@ -146,4 +101,3 @@ QY_DRIVER_ENTRY int PrnDrawBarCode(PrnJob handle, int x, int y, const int* barco
   return PRN_OK;
 }
 
-QY_DRIVER_ENTRY void* PrnGetDeviceContext(PrnJob handle) { return quillory::RasterGetDeviceContext(AsRaster(handle)); }
