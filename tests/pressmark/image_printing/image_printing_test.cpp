@@ -5,6 +5,7 @@
 #include "platform/loader.h"
 #include "pressmark/pressmark.h"
 #include "tests/pressmark/core/test_driver_state.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ std::string Bmp24(const std::vector<std::vector<Rgb>>& rows) {
   put(out, 24, 2);
   put(out, 0, 4);
   put(out, rowBytes * height, 4);
-  put(out, 0, 16);
+  out.append(16, '\0');
   for (int y = height - 1; y >= 0; --y) {
     std::string row;
     for (const Rgb& p : rows[y]) {
@@ -71,17 +72,15 @@ class ImagePrinting : public ::testing::Test {
 protected:
   void SetUp() override {
     WriteTestConfig({.driver = u"test-driver-full"});
-    library_ = qyLoadLibrary("test-driver-full");
-    ASSERT_NE(library_, nullptr);
-    state_ = reinterpret_cast<PFN_GetTestDriverState>(qyGetProcAddress(library_, "GetTestDriverState"))();
+    ASSERT_TRUE(library_.loaded());
+    auto get = library_.Entry<PFN_GetTestDriverState>("GetTestDriverState");
+    ASSERT_NE(get, nullptr);
+    state_ = get();
     state_->Reset();
     ASSERT_EQ(PrnOpenByConfig(&job_), PRN_OK);
     root_.WriteFile("picture.bmp", Bmp24(Picture()));
   }
-  void TearDown() override {
-    PrnClose(job_);
-    qyFreeLibrary(library_);
-  }
+  void TearDown() override { PrnClose(job_); }
   PrnImageSpec Spec(const std::u16string& file, int width, int height, int flags = 0) {
     PrnImageSpec spec{};
     spec.size = sizeof spec;
@@ -95,7 +94,7 @@ protected:
   }
   DeviceRoot root_;
   MessageBoxRecorder boxes_;
-  QyLibrary library_ = nullptr;
+  DriverLibrary library_{"test-driver-full"};
   TestDriverState* state_ = nullptr;
   PrnJob job_ = nullptr;
 };
