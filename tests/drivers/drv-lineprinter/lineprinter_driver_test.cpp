@@ -6,6 +6,7 @@
 #include "platform/string_list.h"
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 
 using namespace quillory;
@@ -16,8 +17,7 @@ namespace {
 class LinePrinter : public ::testing::Test {
 protected:
   void ConfigureTcp(const std::u16string& paper = u"8.5 x 11") {
-    WriteTestConfig({.driver = u"drv-lineprinter.dll", .portType = 2, .paper = paper,
-                     .address = u"127.0.0.1", .port = U16(std::to_string(capture_.port()))});
+    WriteLoopbackConfig(u"drv-lineprinter.dll", capture_.port(), paper);
   }
   DeviceRoot root_;
   MessageBoxRecorder boxes_;
@@ -76,12 +76,8 @@ TEST_F(LinePrinter, MeasuresByAFixedPitchAndTakesOnlyCourier) {
   EXPECT_EQ(width, 30); // the size never changes the pitch
   PrnPrintCap cap{};
   EXPECT_EQ(PrnGetPrintCap(job, &cap), PRN_OK);
-  EXPECT_EQ(cap.graphical, 0);
-  EXPECT_EQ(cap.rasterPage, 0);
-  EXPECT_EQ(cap.capabilityMask, 0u);
-  EXPECT_EQ(cap.xResolution, 300u);
-  EXPECT_EQ(cap.yResolution, 300u);
-  EXPECT_EQ(cap.capabilityFlag, 0);
+  EXPECT_EQ(ValuesOf(cap), (PrintCapValues{.graphical = 0, .rasterPage = 0, .capabilityMask = 0, .xResolution = 300,
+                                           .yResolution = 300, .capabilityFlag = 0}));
   EXPECT_EQ(PrnClose(job), PRN_OK);
   EXPECT_EQ(capture_.WaitForBytes(), "");
 }
@@ -142,8 +138,7 @@ TEST_F(LinePrinter, AFailedOpenStillHandsBackTheJobForClosing) {
     TcpCapture gone;
     deadPort = gone.port();
   }
-  WriteTestConfig({.driver = u"drv-lineprinter", .portType = 2, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(deadPort))});
+  WriteLoopbackConfig(u"drv-lineprinter", deadPort);
   PrnJob job = nullptr;
   int result = PrnOpenByConfig(&job);
   EXPECT_NE(result, PRN_OK);
@@ -163,18 +158,15 @@ TEST_F(LinePrinter, AFailedOpenStillHandsBackTheJobForClosing) {
 TEST(LinePrinterEntries, NullJobsSecondOpenAndDriverInfo) {
   DeviceRoot root;
   TcpCapture capture;
-  WriteTestConfig({.driver = u"drv-lineprinter", .portType = 2, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(capture.port()))});
-  QyLibrary library = qyLoadLibrary("drv-lineprinter.dll");
-  ASSERT_NE(library, nullptr);
-  auto open = reinterpret_cast<PFN_PrnOpenByConfig>(qyGetProcAddress(library, "PrnOpenByConfig"));
-  auto close = reinterpret_cast<PFN_PrnClose>(qyGetProcAddress(library, "PrnClose"));
-  auto newPage = reinterpret_cast<PFN_PrnNewPage>(qyGetProcAddress(library, "PrnNewPage"));
-  auto write = reinterpret_cast<PFN_PrnWrite>(qyGetProcAddress(library, "PrnWrite"));
-  auto extent = reinterpret_cast<PFN_PrnGetPageExtent>(qyGetProcAddress(library, "PrnGetPageExtent"));
-  auto info = reinterpret_cast<PFN_DrvGetDriverInfo>(qyGetProcAddress(library, "DrvGetDriverInfo"));
-  for (const char* optional : {"PrnGetPrinterStatus", "PrnSetOption", "PrnSetFontEx", "PrnRead", "PrnReadMagCard"})
-    EXPECT_EQ(qyGetProcAddress(library, optional), nullptr) << optional;
+  WriteLoopbackConfig(u"drv-lineprinter", capture.port());
+  DriverLibrary library("drv-lineprinter.dll");
+  ASSERT_TRUE(library.loaded());
+  auto open = library.Entry<PFN_PrnOpenByConfig>("PrnOpenByConfig");
+  auto close = library.Entry<PFN_PrnClose>("PrnClose");
+  auto newPage = library.Entry<PFN_PrnNewPage>("PrnNewPage");
+  auto write = library.Entry<PFN_PrnWrite>("PrnWrite");
+  auto extent = library.Entry<PFN_PrnGetPageExtent>("PrnGetPageExtent");
+  EXPECT_EQ(ExportedOptionalEntries(library), std::vector<std::string>{});
 
   PrnJob job = nullptr;
   ASSERT_EQ(open(&job), PRN_OK);
@@ -192,28 +184,13 @@ TEST(LinePrinterEntries, NullJobsSecondOpenAndDriverInfo) {
   EXPECT_EQ(extent(nullptr, &w, &h), PRN_ERR_NO_JOB);
   EXPECT_EQ(w, 7);
 
-  QyString* name = qyStringCreate();
-  QyString* version = qyStringCreate();
-  QyStringList* papers = qyStringListCreate();
-  QyStringList* margins = qyStringListCreate();
-  QyStringList* modes = qyStringListCreate();
-  EXPECT_EQ(info(name, version, papers, margins, modes), PRN_OK);
-  EXPECT_EQ(std::u16string(qyStringGet(name)), u"Star DP8430");
-  EXPECT_EQ(std::u16string(qyStringGet(version)), u"1.0");
-  ASSERT_EQ(qyStringListCount(papers), 3);
-  EXPECT_EQ(std::u16string(qyStringListAt(papers, 0)), u"8.5 x 11");
-  EXPECT_EQ(std::u16string(qyStringListAt(papers, 1)), u"3.5 x 8");
-  EXPECT_EQ(std::u16string(qyStringListAt(papers, 2)), u"Cont. feed");
-  ASSERT_EQ(qyStringListCount(margins), 1);
-  EXPECT_EQ(std::u16string(qyStringListAt(margins, 0)), u"0");
-  ASSERT_EQ(qyStringListCount(modes), 1);
-  EXPECT_EQ(std::u16string(qyStringListAt(modes, 0)), u"Standard");
-  qyStringDestroy(name);
-  qyStringDestroy(version);
-  qyStringListDestroy(papers);
-  qyStringListDestroy(margins);
-  qyStringListDestroy(modes);
-  qyFreeLibrary(library);
+  const DriverInfo info = ReadDriverInfo(library.Entry<PFN_DrvGetDriverInfo>("DrvGetDriverInfo"));
+  EXPECT_EQ(info.result, PRN_OK);
+  EXPECT_EQ(info.name, u"Star DP8430");
+  EXPECT_EQ(info.version, u"1.0");
+  EXPECT_EQ(info.papers, (std::vector<std::u16string>{u"8.5 x 11", u"3.5 x 8", u"Cont. feed"}));
+  EXPECT_EQ(info.margins, std::vector<std::u16string>{u"0"});
+  EXPECT_EQ(info.modes, std::vector<std::u16string>{u"Standard"});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "tests/drivers/receipt_support/receipt_test_support.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/oneil_decoder.h"
 
@@ -54,8 +55,7 @@ protected:
   const Model& model() const { return GetParam(); }
 
   void Configure(const std::u16string& margin = u"0", const std::u16string& paper = u"Cont. feed") {
-    WriteTestConfig({.driver = model().library, .portType = 2, .paper = paper, .margin = margin,
-                     .address = u"127.0.0.1", .port = U16(std::to_string(capture_->port()))});
+    WriteLoopbackConfig(model().library, capture_->port(), paper, margin);
   }
 
   // A new printer on loopback for the next job.
@@ -245,8 +245,7 @@ TEST_P(OneilDriver, DrawnPagesDecodeToTheCanvasInBothOrientations) {
 
 TEST_P(OneilDriver, AHungUpPrinterFailsThePageWhichIsClearedAnyway) {
   HangingUpPrinter printer(kWake.size());
-  WriteTestConfig({.driver = model().library, .portType = 2, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(printer.port()))});
+  WriteLoopbackConfig(model().library, printer.port());
   PrnJob job = nullptr;
   ASSERT_EQ(PrnOpenByConfig(&job), PRN_OK);
   ASSERT_TRUE(printer.WaitHungUp());
@@ -265,8 +264,7 @@ TEST_P(OneilDriver, AnUnreachablePrinterStillWakesAndHandsBackTheJob) {
     TcpCapture gone;
     deadPort = gone.port();
   }
-  WriteTestConfig({.driver = model().library, .portType = 2, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(deadPort))});
+  WriteLoopbackConfig(model().library, deadPort);
   PrnJob job = nullptr;
   EXPECT_EQ(PrnOpenByConfig(&job), OUTLIB_ERR_NOT_OPEN); // the 20-byte write decides
   ASSERT_NE(job, nullptr);
@@ -316,56 +314,35 @@ TEST(OneilEntries, DriverInfoCapabilitiesNullJobsAndSecondOpen) {
     DeviceRoot root;
     SleepRecorder sleeps;
     TcpCapture capture;
-    WriteTestConfig({.driver = U16(c.library), .portType = 2, .address = u"127.0.0.1",
-                     .port = U16(std::to_string(capture.port()))});
-    QyLibrary library = qyLoadLibrary(c.library);
-    ASSERT_NE(library, nullptr);
-    auto entry = [&](const char* name) { return qyGetProcAddress(library, name); };
-    for (const char* optional : {"PrnGetPrinterStatus", "PrnSetOption", "PrnSetFontEx", "PrnRead", "PrnReadMagCard"})
-      EXPECT_EQ(entry(optional), nullptr) << optional;
-    auto info = reinterpret_cast<PFN_DrvGetDriverInfo>(entry("DrvGetDriverInfo"));
-    auto open = reinterpret_cast<PFN_PrnOpenByConfig>(entry("PrnOpenByConfig"));
-    auto close = reinterpret_cast<PFN_PrnClose>(entry("PrnClose"));
-    auto newPage = reinterpret_cast<PFN_PrnNewPage>(entry("PrnNewPage"));
-    auto write = reinterpret_cast<PFN_PrnWrite>(entry("PrnWrite"));
-    auto extent = reinterpret_cast<PFN_PrnGetPageExtent>(entry("PrnGetPageExtent"));
-    auto setFont = reinterpret_cast<PFN_PrnSetFont>(entry("PrnSetFont"));
-    auto cap = reinterpret_cast<PFN_PrnGetPrintCap>(entry("PrnGetPrintCap"));
-    auto drawChars = reinterpret_cast<PFN_PrnDrawChars>(entry("PrnDrawChars"));
-    auto logo = reinterpret_cast<PFN_PrnDrawLogo>(entry("PrnDrawLogo"));
-    auto barcode = reinterpret_cast<PFN_PrnDrawBarCode>(entry("PrnDrawBarCode"));
-    auto stretch = reinterpret_cast<PFN_PrnDrawBitmapStretch>(entry("PrnDrawBitmapStretch"));
-    auto dc = reinterpret_cast<PFN_PrnGetDeviceContext>(entry("PrnGetDeviceContext"));
+    WriteLoopbackConfig(U16(c.library), capture.port());
+    DriverLibrary library(c.library);
+    ASSERT_TRUE(library.loaded());
+    EXPECT_EQ(ExportedOptionalEntries(library), std::vector<std::string>{});
+    auto open = library.Entry<PFN_PrnOpenByConfig>("PrnOpenByConfig");
+    auto close = library.Entry<PFN_PrnClose>("PrnClose");
+    auto newPage = library.Entry<PFN_PrnNewPage>("PrnNewPage");
+    auto write = library.Entry<PFN_PrnWrite>("PrnWrite");
+    auto extent = library.Entry<PFN_PrnGetPageExtent>("PrnGetPageExtent");
+    auto setFont = library.Entry<PFN_PrnSetFont>("PrnSetFont");
+    auto cap = library.Entry<PFN_PrnGetPrintCap>("PrnGetPrintCap");
+    auto drawChars = library.Entry<PFN_PrnDrawChars>("PrnDrawChars");
+    auto logo = library.Entry<PFN_PrnDrawLogo>("PrnDrawLogo");
+    auto barcode = library.Entry<PFN_PrnDrawBarCode>("PrnDrawBarCode");
+    auto stretch = library.Entry<PFN_PrnDrawBitmapStretch>("PrnDrawBitmapStretch");
+    auto dc = library.Entry<PFN_PrnGetDeviceContext>("PrnGetDeviceContext");
 
-    QyString* name = qyStringCreate();
-    QyString* version = qyStringCreate();
-    QyStringList* papers = qyStringListCreate();
-    QyStringList* margins = qyStringListCreate();
-    QyStringList* modes = qyStringListCreate();
-    EXPECT_EQ(info(name, version, papers, margins, modes), PRN_OK);
-    EXPECT_EQ(std::u16string(qyStringGet(name)), c.printerName);
-    EXPECT_EQ(std::u16string(qyStringGet(version)), u"1.0");
-    ASSERT_EQ(qyStringListCount(papers), 1);
-    EXPECT_EQ(std::u16string(qyStringListAt(papers, 0)), u"Cont. feed");
-    std::vector<std::u16string> marginTexts;
-    for (int i = 0; i < qyStringListCount(margins); ++i) marginTexts.emplace_back(qyStringListAt(margins, i));
-    EXPECT_EQ(marginTexts, (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1"}));
-    ASSERT_EQ(qyStringListCount(modes), 1);
-    EXPECT_EQ(std::u16string(qyStringListAt(modes, 0)), u"Standard");
-    qyStringDestroy(name);
-    qyStringDestroy(version);
-    qyStringListDestroy(papers);
-    qyStringListDestroy(margins);
-    qyStringListDestroy(modes);
+    const DriverInfo info = ReadDriverInfo(library.Entry<PFN_DrvGetDriverInfo>("DrvGetDriverInfo"));
+    EXPECT_EQ(info.result, PRN_OK);
+    EXPECT_EQ(info.name, c.printerName);
+    EXPECT_EQ(info.version, u"1.0");
+    EXPECT_EQ(info.papers, std::vector<std::u16string>{u"Cont. feed"});
+    EXPECT_EQ(info.margins, (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1"}));
+    EXPECT_EQ(info.modes, std::vector<std::u16string>{u"Standard"});
 
     PrnPrintCap record{};
     EXPECT_EQ(cap(nullptr, &record), PRN_OK);
-    EXPECT_EQ(record.graphical, 1);
-    EXPECT_EQ(record.rasterPage, 1);
-    EXPECT_EQ(record.capabilityMask, 7u);
-    EXPECT_EQ(record.xResolution, 203u);
-    EXPECT_EQ(record.yResolution, 203u);
-    EXPECT_EQ(record.capabilityFlag, 1);
+    EXPECT_EQ(ValuesOf(record), (PrintCapValues{.graphical = 1, .rasterPage = 1, .capabilityMask = 7,
+                                                .xResolution = 203, .yResolution = 203, .capabilityFlag = 1}));
 
     EXPECT_EQ(close(nullptr), PRN_ERR_NO_JOB);
     EXPECT_EQ(newPage(nullptr), PRN_ERR_NO_JOB);
@@ -395,7 +372,6 @@ TEST(OneilEntries, DriverInfoCapabilitiesNullJobsAndSecondOpen) {
     EXPECT_EQ(write(job, raw, sizeof raw), PRN_OK);
     EXPECT_EQ(close(job), PRN_OK);
     EXPECT_EQ(capture.WaitForBytes(), kWake + "R\x00\xFF"s);
-    qyFreeLibrary(library);
   }
 }
 

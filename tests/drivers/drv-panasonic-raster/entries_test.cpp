@@ -4,70 +4,37 @@
 #include "tests/drivers/drv-panasonic-raster/panasonic_raster_fixture.h"
 
 #include "drivers/common/raster_canvas.h"
-#include "platform/loader.h"
-#include "platform/string_list.h"
+#include "tests/support/driver_library.h"
 
 namespace quillory::test {
 namespace {
 
-class DriverLibrary {
-public:
-  DriverLibrary() : library_(qyLoadLibrary("drv-panasonic-raster.dll")) {}
-  ~DriverLibrary() {
-    if (library_) qyFreeLibrary(library_);
-  }
-  bool loaded() const { return library_ != nullptr; }
-  template <typename F> F Entry(const char* name) const {
-    return reinterpret_cast<F>(qyGetProcAddress(library_, name));
-  }
-
-private:
-  QyLibrary library_;
-};
-
-std::vector<std::u16string> Items(const QyStringList* list) {
-  std::vector<std::u16string> items;
-  for (int i = 0; i < qyStringListCount(list); ++i) items.emplace_back(qyStringListAt(list, i));
-  return items;
-}
+constexpr const char* kDriver = "drv-panasonic-raster.dll";
 
 TEST(PanasonicRasterEntries, DriverInformationAndCapabilities) {
-  DriverLibrary driver;
+  DriverLibrary driver(kDriver);
   ASSERT_TRUE(driver.loaded());
   auto info = driver.Entry<int (*)(QyString*, QyString*, QyStringList*, QyStringList*, QyStringList*)>(
       "DrvGetDriverInfo");
   ASSERT_NE(info, nullptr);
-  QyString* name = qyStringCreate();
-  QyString* version = qyStringCreate();
-  QyStringList* papers = qyStringListCreate();
-  QyStringList* margins = qyStringListCreate();
-  QyStringList* modes = qyStringListCreate();
-  EXPECT_EQ(info(name, version, papers, margins, modes), PRN_OK);
-  EXPECT_EQ(std::u16string(qyStringGet(name)), u"Panasonic Fidelis");
-  EXPECT_EQ(std::u16string(qyStringGet(version)), u"1.0");
-  EXPECT_EQ(Items(papers), std::vector<std::u16string>{u"Roll"});
-  EXPECT_EQ(Items(margins), (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1"}));
-  EXPECT_EQ(Items(modes), std::vector<std::u16string>{u"Standard"});
-  qyStringDestroy(name);
-  qyStringDestroy(version);
-  qyStringListDestroy(papers);
-  qyStringListDestroy(margins);
-  qyStringListDestroy(modes);
+  const DriverInfo values = ReadDriverInfo(info);
+  EXPECT_EQ(values.result, PRN_OK);
+  EXPECT_EQ(values.name, u"Panasonic Fidelis");
+  EXPECT_EQ(values.version, u"1.0");
+  EXPECT_EQ(values.papers, std::vector<std::u16string>{u"Roll"});
+  EXPECT_EQ(values.margins, (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1"}));
+  EXPECT_EQ(values.modes, std::vector<std::u16string>{u"Standard"});
 
   auto cap = driver.Entry<int (*)(PrnJob, PrnPrintCap*)>("PrnGetPrintCap");
   ASSERT_NE(cap, nullptr);
   PrnPrintCap record{};
   EXPECT_EQ(cap(nullptr, &record), PRN_OK);
-  EXPECT_EQ(record.graphical, 1);
-  EXPECT_EQ(record.rasterPage, 1);
-  EXPECT_EQ(record.capabilityMask, 7u);
-  EXPECT_EQ(record.xResolution, 203u);
-  EXPECT_EQ(record.yResolution, 203u);
-  EXPECT_EQ(record.capabilityFlag, 1);
+  EXPECT_EQ(ValuesOf(record), (PrintCapValues{.graphical = 1, .rasterPage = 1, .capabilityMask = 7,
+                                              .xResolution = 203, .yResolution = 203, .capabilityFlag = 1}));
 }
 
 TEST(PanasonicRasterEntries, NullJobAndUnsupportedEntries) {
-  DriverLibrary driver;
+  DriverLibrary driver(kDriver);
   ASSERT_TRUE(driver.loaded());
   const int type = 0;
   int width = -1, height = -1;
@@ -106,7 +73,7 @@ TEST(PanasonicRasterEntries, NullJobAndUnsupportedEntries) {
 
 TEST_F(PanasonicRasterTest, BarcodeWithoutATypeIsRefused) {
   auto& printer = StartPrinter();
-  DriverLibrary driver;
+  DriverLibrary driver(kDriver);
   ASSERT_TRUE(driver.loaded());
   auto open = driver.Entry<int (*)(PrnJob*)>("PrnOpenByConfig");
   auto barcode = driver.Entry<int (*)(PrnJob, int, int, const int*, const WCHAR*, int, int, int, int)>(

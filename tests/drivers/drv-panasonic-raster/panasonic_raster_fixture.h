@@ -5,6 +5,7 @@
 // line packet payloads a page is expected to produce.
 #include "drivers/common/driver_contract.h"
 #include "pressmark/pressmark.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 #include "tools/simulators/panasonic_simulator.h"
 
@@ -50,8 +51,7 @@ protected:
     if (printer_) printer_->Stop();
     printer_ = std::make_unique<sim::PanasonicSimulator>(std::move(options));
     EXPECT_TRUE(printer_->StartTcp());
-    WriteTestConfig({.driver = u"drv-panasonic-raster.dll", .portType = 2, .paper = u"Roll", .margin = margin,
-                     .address = u"127.0.0.1", .port = U16(std::to_string(printer_->port()))});
+    WriteLoopbackConfig(u"drv-panasonic-raster.dll", printer_->port(), u"Roll", margin);
     return *printer_;
   }
 

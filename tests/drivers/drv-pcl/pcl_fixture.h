@@ -4,14 +4,15 @@
 // a job's canvas read through its drawing context.
 #include "drivers/common/driver_contract.h"
 #include "platform/graphics/graphics.h"
-#include "platform/loader.h"
 #include "pressmark/pressmark.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/page_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace quillory::test {
@@ -24,8 +25,7 @@ protected:
     WriteTestConfig({.driver = u"drv-pcl.dll", .portType = 4, .paper = paper, .margin = margin});
   }
   void ConfigureTcp(const TcpCapture& capture, const std::u16string& paper = u"Letter (8.5 x 11)") {
-    WriteTestConfig({.driver = u"drv-pcl", .portType = 2, .paper = paper, .address = u"127.0.0.1",
-                     .port = U16(std::to_string(capture.port()))});
+    WriteLoopbackConfig(u"drv-pcl", capture.port(), paper);
   }
   std::string FileOutput() const { return root_.ReadFile("Testout.txt"); }
 
@@ -34,16 +34,13 @@ protected:
   // first and scales instead of calling the driver's stretch entry). The
   // manager's job handle is the driver's own.
   template <typename Fn> Fn DriverEntry(const char* name) {
-    if (!driver_) driver_ = qyLoadLibrary("drv-pcl.dll");
-    return driver_ ? reinterpret_cast<Fn>(qyGetProcAddress(driver_, name)) : nullptr;
-  }
-  void TearDown() override {
-    if (driver_) qyFreeLibrary(driver_);
+    if (!driver_) driver_ = std::make_unique<DriverLibrary>("drv-pcl.dll");
+    return driver_->Entry<Fn>(name);
   }
 
   DeviceRoot root_;
   MessageBoxRecorder boxes_;
-  QyLibrary driver_ = nullptr;
+  std::unique_ptr<DriverLibrary> driver_;
 };
 
 // Where two streams first differ, for readable failures on long streams.

@@ -130,8 +130,7 @@ TEST_F(PclTest, OpeningKeepsTheJobOnPortFailuresAndRefusesAHeldVariable) {
     TcpCapture gone;
     closedPort = gone.port();
   }
-  WriteTestConfig({.driver = u"drv-pcl", .portType = 2, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(closedPort))});
+  WriteLoopbackConfig(u"drv-pcl", closedPort);
   PrnJob job = nullptr;
   EXPECT_EQ(PrnOpenByConfig(&job), OUTLIB_ERR_OPEN);
   ASSERT_NE(job, nullptr);
@@ -151,62 +150,42 @@ TEST_F(PclTest, OpeningKeepsTheJobOnPortFailuresAndRefusesAHeldVariable) {
 }
 
 TEST_F(PclTest, EntriesWithoutAJobAndTheDriverLists) {
-  QyLibrary library = qyLoadLibrary("drv-pcl.dll");
-  ASSERT_NE(library, nullptr);
-  auto get = [&](const char* name) { return qyGetProcAddress(library, name); };
-  for (const char* optional : {"PrnGetPrinterStatus", "PrnSetOption", "PrnSetFontEx", "PrnRead", "PrnReadMagCard"})
-    EXPECT_EQ(get(optional), nullptr) << optional;
+  DriverLibrary library("drv-pcl.dll");
+  ASSERT_TRUE(library.loaded());
+  EXPECT_EQ(ExportedOptionalEntries(library), std::vector<std::string>{});
 
-  auto info = reinterpret_cast<PFN_DrvGetDriverInfo>(get("DrvGetDriverInfo"));
+  auto info = library.Entry<PFN_DrvGetDriverInfo>("DrvGetDriverInfo");
   ASSERT_NE(info, nullptr);
-  QyString* name = qyStringCreate();
-  QyString* version = qyStringCreate();
-  QyStringList* papers = qyStringListCreate();
-  QyStringList* margins = qyStringListCreate();
-  QyStringList* modes = qyStringListCreate();
-  EXPECT_EQ(info(name, version, papers, margins, modes), PRN_OK);
-  EXPECT_EQ(std::u16string(qyStringGet(name)), u"HP & Compatibles");
-  EXPECT_EQ(std::u16string(qyStringGet(version)), u"1.0");
-  const std::u16string expectedPapers[] = {
-      u"Letter (8.5 x 11)", u"Franklin Monarch (8.5 x 11)", u"Franklin Classic (5.5 x 8.5)",
-      u"Franklin Compact (4.25 x 6.75)", u"Franklin Pocket (3.5 x 6)", u"Legal (8.5 x 14)", u"Executive",
-      u"A4 (210mm x 297mm)", u"A5 (148mm x 220mm)", u"A6 (105mm x 148mm)", u"Envelope #10", u"Envelope DL",
-      u"Envelope C5", u"Envelope Monarch"};
-  const std::u16string expectedMargins[] = {u"0", u"0.25", u"0.5", u"0.75", u"1", u"1.25", u"1.5", u"1.75", u"2"};
-  ASSERT_EQ(qyStringListCount(papers), 14);
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(std::u16string(qyStringListAt(papers, i)), expectedPapers[i]);
-  ASSERT_EQ(qyStringListCount(margins), 9);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(std::u16string(qyStringListAt(margins, i)), expectedMargins[i]);
-  ASSERT_EQ(qyStringListCount(modes), 1);
-  EXPECT_EQ(std::u16string(qyStringListAt(modes, 0)), u"Standard");
-  qyStringDestroy(name);
-  qyStringDestroy(version);
-  qyStringListDestroy(papers);
-  qyStringListDestroy(margins);
-  qyStringListDestroy(modes);
+  const DriverInfo values = ReadDriverInfo(info);
+  EXPECT_EQ(values.result, PRN_OK);
+  EXPECT_EQ(values.name, u"HP & Compatibles");
+  EXPECT_EQ(values.version, u"1.0");
+  EXPECT_EQ(values.papers,
+            (std::vector<std::u16string>{
+                u"Letter (8.5 x 11)", u"Franklin Monarch (8.5 x 11)", u"Franklin Classic (5.5 x 8.5)",
+                u"Franklin Compact (4.25 x 6.75)", u"Franklin Pocket (3.5 x 6)", u"Legal (8.5 x 14)", u"Executive",
+                u"A4 (210mm x 297mm)", u"A5 (148mm x 220mm)", u"A6 (105mm x 148mm)", u"Envelope #10",
+                u"Envelope DL", u"Envelope C5", u"Envelope Monarch"}));
+  EXPECT_EQ(values.margins, (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1", u"1.25", u"1.5",
+                                                          u"1.75", u"2"}));
+  EXPECT_EQ(values.modes, std::vector<std::u16string>{u"Standard"});
 
   PrnPrintCap cap{};
-  EXPECT_EQ(reinterpret_cast<PFN_PrnGetPrintCap>(get("PrnGetPrintCap"))(nullptr, &cap), PRN_OK);
-  EXPECT_EQ(cap.graphical, 1);
-  EXPECT_EQ(cap.rasterPage, 1);
-  EXPECT_EQ(cap.capabilityMask, 7u);
-  EXPECT_EQ(cap.xResolution, 300u);
-  EXPECT_EQ(cap.yResolution, 300u);
-  EXPECT_EQ(cap.capabilityFlag, 1);
+  EXPECT_EQ(library.Entry<PFN_PrnGetPrintCap>("PrnGetPrintCap")(nullptr, &cap), PRN_OK);
+  EXPECT_EQ(ValuesOf(cap), (PrintCapValues{.graphical = 1, .rasterPage = 1, .capabilityMask = 7, .xResolution = 300,
+                                           .yResolution = 300, .capabilityFlag = 1}));
 
-  EXPECT_EQ(reinterpret_cast<PFN_PrnClose>(get("PrnClose"))(nullptr), PRN_ERR_NO_JOB);
-  EXPECT_EQ(reinterpret_cast<PFN_PrnNewPage>(get("PrnNewPage"))(nullptr), PRN_ERR_NO_JOB);
-  EXPECT_EQ(reinterpret_cast<PFN_PrnDrawBitmapStretch>(get("PrnDrawBitmapStretch"))(nullptr, nullptr, 0, 0, 0, 0),
+  EXPECT_EQ(library.Entry<PFN_PrnClose>("PrnClose")(nullptr), PRN_ERR_NO_JOB);
+  EXPECT_EQ(library.Entry<PFN_PrnNewPage>("PrnNewPage")(nullptr), PRN_ERR_NO_JOB);
+  EXPECT_EQ(library.Entry<PFN_PrnDrawBitmapStretch>("PrnDrawBitmapStretch")(nullptr, nullptr, 0, 0, 0, 0),
             PRN_ERR_NO_JOB);
-  EXPECT_EQ(reinterpret_cast<PFN_PrnDrawChars>(get("PrnDrawChars"))(nullptr, u"x", 0, 0), PRN_OK);
-  EXPECT_EQ(reinterpret_cast<PFN_PrnWrite>(get("PrnWrite"))(nullptr, reinterpret_cast<const unsigned char*>("x"), 1),
-            PRN_OK);
+  EXPECT_EQ(library.Entry<PFN_PrnDrawChars>("PrnDrawChars")(nullptr, u"x", 0, 0), PRN_OK);
+  EXPECT_EQ(library.Entry<PFN_PrnWrite>("PrnWrite")(nullptr, reinterpret_cast<const unsigned char*>("x"), 1), PRN_OK);
   int type = 1;
-  EXPECT_EQ(reinterpret_cast<PFN_PrnDrawBarCode>(get("PrnDrawBarCode"))(nullptr, 0, 0, &type, u"1", 1, 1, 1, 1),
+  EXPECT_EQ(library.Entry<PFN_PrnDrawBarCode>("PrnDrawBarCode")(nullptr, 0, 0, &type, u"1", 1, 1, 1, 1),
             PRN_ERR_NOT_SUPPORTED);
-  EXPECT_EQ(reinterpret_cast<PFN_PrnDrawLogo>(get("PrnDrawLogo"))(nullptr, 0, 0, 1, 1, u"L"), PRN_ERR_NOT_SUPPORTED);
-  EXPECT_EQ(reinterpret_cast<PFN_PrnGetDeviceContext>(get("PrnGetDeviceContext"))(nullptr), nullptr);
-  qyFreeLibrary(library);
+  EXPECT_EQ(library.Entry<PFN_PrnDrawLogo>("PrnDrawLogo")(nullptr, 0, 0, 1, 1, u"L"), PRN_ERR_NOT_SUPPORTED);
+  EXPECT_EQ(library.Entry<PFN_PrnGetDeviceContext>("PrnGetDeviceContext")(nullptr), nullptr);
 }
 
 // A printer that stops reading: the pseudo-terminal's master side is not read

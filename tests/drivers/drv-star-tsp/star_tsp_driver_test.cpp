@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "tests/drivers/receipt_support/receipt_test_support.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/star_decoder.h"
 
@@ -42,8 +43,7 @@ std::string Line(int bytes, uint8_t first) {
 class StarDriver : public ::testing::Test {
 protected:
   void Configure(const std::u16string& paper = kRoll80, const std::u16string& margin = u"0") {
-    WriteTestConfig({.driver = u"drv-star-tsp.dll", .portType = 2, .paper = paper, .margin = margin,
-                     .address = u"127.0.0.1", .port = U16(std::to_string(capture_->port()))});
+    WriteLoopbackConfig(u"drv-star-tsp.dll", capture_->port(), paper, margin);
   }
   PrnJob Open(const std::u16string& paper = kRoll80, const std::u16string& margin = u"0") {
     Configure(paper, margin);
@@ -195,8 +195,7 @@ TEST_F(StarDriver, DrawnPagesDecodeToTheCanvasInBothOrientations) {
 
 TEST_F(StarDriver, AHungUpPrinterFailsAtTheHeaderAndTheNextPageStillCountsBlankLines) {
   HangingUpPrinter printer(kHeader.size() + kPageEnd.size());
-  WriteTestConfig({.driver = u"drv-star-tsp", .portType = 2, .paper = kRoll80, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(printer.port()))});
+  WriteLoopbackConfig(u"drv-star-tsp", printer.port(), kRoll80);
   PrnJob job = nullptr;
   ASSERT_EQ(PrnOpenByConfig(&job), PRN_OK);
   EXPECT_EQ(PrnNewPage(job), PRN_OK);
@@ -250,56 +249,34 @@ TEST_F(StarDriver, ALineThatCannotBeWrittenFailsThePageAfterItsEnd) {
 TEST(StarEntries, DriverInfoCapabilitiesNullJobsAndASecondOpen) {
   DeviceRoot root;
   TcpCapture capture;
-  WriteTestConfig({.driver = u"drv-star-tsp", .portType = 2, .paper = kRoll58, .address = u"127.0.0.1",
-                   .port = U16(std::to_string(capture.port()))});
-  QyLibrary library = qyLoadLibrary("drv-star-tsp.dll");
-  ASSERT_NE(library, nullptr);
-  auto entry = [&](const char* name) { return qyGetProcAddress(library, name); };
-  for (const char* optional : {"PrnGetPrinterStatus", "PrnSetOption", "PrnSetFontEx", "PrnRead", "PrnReadMagCard"})
-    EXPECT_EQ(entry(optional), nullptr) << optional;
-  auto info = reinterpret_cast<PFN_DrvGetDriverInfo>(entry("DrvGetDriverInfo"));
-  auto open = reinterpret_cast<PFN_PrnOpenByConfig>(entry("PrnOpenByConfig"));
-  auto close = reinterpret_cast<PFN_PrnClose>(entry("PrnClose"));
-  auto newPage = reinterpret_cast<PFN_PrnNewPage>(entry("PrnNewPage"));
-  auto write = reinterpret_cast<PFN_PrnWrite>(entry("PrnWrite"));
-  auto extent = reinterpret_cast<PFN_PrnGetPageExtent>(entry("PrnGetPageExtent"));
-  auto setFont = reinterpret_cast<PFN_PrnSetFont>(entry("PrnSetFont"));
-  auto cap = reinterpret_cast<PFN_PrnGetPrintCap>(entry("PrnGetPrintCap"));
-  auto logo = reinterpret_cast<PFN_PrnDrawLogo>(entry("PrnDrawLogo"));
-  auto barcode = reinterpret_cast<PFN_PrnDrawBarCode>(entry("PrnDrawBarCode"));
-  auto stretch = reinterpret_cast<PFN_PrnDrawBitmapStretch>(entry("PrnDrawBitmapStretch"));
-  auto dc = reinterpret_cast<PFN_PrnGetDeviceContext>(entry("PrnGetDeviceContext"));
+  WriteLoopbackConfig(u"drv-star-tsp", capture.port(), kRoll58);
+  DriverLibrary library("drv-star-tsp.dll");
+  ASSERT_TRUE(library.loaded());
+  EXPECT_EQ(ExportedOptionalEntries(library), std::vector<std::string>{});
+  auto open = library.Entry<PFN_PrnOpenByConfig>("PrnOpenByConfig");
+  auto close = library.Entry<PFN_PrnClose>("PrnClose");
+  auto newPage = library.Entry<PFN_PrnNewPage>("PrnNewPage");
+  auto write = library.Entry<PFN_PrnWrite>("PrnWrite");
+  auto extent = library.Entry<PFN_PrnGetPageExtent>("PrnGetPageExtent");
+  auto setFont = library.Entry<PFN_PrnSetFont>("PrnSetFont");
+  auto cap = library.Entry<PFN_PrnGetPrintCap>("PrnGetPrintCap");
+  auto logo = library.Entry<PFN_PrnDrawLogo>("PrnDrawLogo");
+  auto barcode = library.Entry<PFN_PrnDrawBarCode>("PrnDrawBarCode");
+  auto stretch = library.Entry<PFN_PrnDrawBitmapStretch>("PrnDrawBitmapStretch");
+  auto dc = library.Entry<PFN_PrnGetDeviceContext>("PrnGetDeviceContext");
 
-  QyString* name = qyStringCreate();
-  QyString* version = qyStringCreate();
-  QyStringList* papers = qyStringListCreate();
-  QyStringList* margins = qyStringListCreate();
-  QyStringList* modes = qyStringListCreate();
-  EXPECT_EQ(info(name, version, papers, margins, modes), PRN_OK);
-  EXPECT_EQ(std::u16string(qyStringGet(name)), u"StarTSP600 Fidelis");
-  EXPECT_EQ(std::u16string(qyStringGet(version)), u"1.0");
-  auto texts = [](QyStringList* list) {
-    std::vector<std::u16string> out;
-    for (int i = 0; i < qyStringListCount(list); ++i) out.emplace_back(qyStringListAt(list, i));
-    return out;
-  };
-  EXPECT_EQ(texts(papers), (std::vector<std::u16string>{u"80mm x Cont. Feed", u"58mm x Cont. Feed"}));
-  EXPECT_EQ(texts(margins), (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1"}));
-  EXPECT_EQ(texts(modes), (std::vector<std::u16string>{u"Standard"}));
-  qyStringDestroy(name);
-  qyStringDestroy(version);
-  qyStringListDestroy(papers);
-  qyStringListDestroy(margins);
-  qyStringListDestroy(modes);
+  const DriverInfo info = ReadDriverInfo(library.Entry<PFN_DrvGetDriverInfo>("DrvGetDriverInfo"));
+  EXPECT_EQ(info.result, PRN_OK);
+  EXPECT_EQ(info.name, u"StarTSP600 Fidelis");
+  EXPECT_EQ(info.version, u"1.0");
+  EXPECT_EQ(info.papers, (std::vector<std::u16string>{u"80mm x Cont. Feed", u"58mm x Cont. Feed"}));
+  EXPECT_EQ(info.margins, (std::vector<std::u16string>{u"0", u"0.25", u"0.5", u"0.75", u"1"}));
+  EXPECT_EQ(info.modes, (std::vector<std::u16string>{u"Standard"}));
 
   PrnPrintCap record{};
   EXPECT_EQ(cap(nullptr, &record), PRN_OK);
-  EXPECT_EQ(record.graphical, 1);
-  EXPECT_EQ(record.rasterPage, 1);
-  EXPECT_EQ(record.capabilityMask, 7u);
-  EXPECT_EQ(record.xResolution, 203u);
-  EXPECT_EQ(record.yResolution, 203u);
-  EXPECT_EQ(record.capabilityFlag, 1);
+  EXPECT_EQ(ValuesOf(record), (PrintCapValues{.graphical = 1, .rasterPage = 1, .capabilityMask = 7,
+                                              .xResolution = 203, .yResolution = 203, .capabilityFlag = 1}));
   EXPECT_EQ(close(nullptr), PRN_ERR_NO_JOB);
   EXPECT_EQ(newPage(nullptr), PRN_ERR_NO_JOB);
   EXPECT_EQ(setFont(nullptr, 10, u"Arial"), PRN_ERR_NO_JOB);
@@ -342,7 +319,6 @@ TEST(StarEntries, DriverInfoCapabilitiesNullJobsAndASecondOpen) {
   EXPECT_EQ(close(handle), PRN_OK);
   EXPECT_EQ(capture.WaitForBytes(2), "12");
   EXPECT_EQ(capture.connectionCount(), 2);
-  qyFreeLibrary(library);
 }
 
 } // namespace

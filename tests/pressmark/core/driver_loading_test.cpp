@@ -3,7 +3,10 @@
 #include "platform/loader.h"
 #include "pressmark/pressmark.h"
 #include "tests/pressmark/core/test_driver_state.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
+
+#include <optional>
 
 using namespace quillory::test;
 
@@ -14,21 +17,17 @@ protected:
   void UseDriver(const std::u16string& name) {
     WriteTestConfig({.driver = name});
     std::string utf8(name.begin(), name.end());
-    library_ = qyLoadLibrary(utf8.c_str());
-    ASSERT_NE(library_, nullptr) << "test driver not built";
-    auto get = reinterpret_cast<PFN_GetTestDriverState>(qyGetProcAddress(library_, "GetTestDriverState"));
+    library_.emplace(utf8.c_str());
+    ASSERT_TRUE(library_->loaded()) << "test driver not built";
+    auto get = library_->Entry<PFN_GetTestDriverState>("GetTestDriverState");
     ASSERT_NE(get, nullptr);
     state_ = get();
     state_->Reset();
   }
-  void TearDown() override {
-    if (library_) qyFreeLibrary(library_);
-  }
-
   DeviceRoot root_;
   MessageBoxRecorder boxes_;
   SleepRecorder sleeps_;
-  QyLibrary library_ = nullptr;
+  std::optional<DriverLibrary> library_;
   TestDriverState* state_ = nullptr;
 };
 

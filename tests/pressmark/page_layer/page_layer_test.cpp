@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "tests/pressmark/page_layer/recording_driver_fixture.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>
@@ -100,12 +101,8 @@ TEST_F(PageLayer, OpenStartsAtTheTopWithTheTextCapabilities) {
   EXPECT_EQ(Info(3), 1);
   PrnPrintCap cap{};
   ASSERT_EQ(PagGetPrintCap(job_, &cap), PRN_OK);
-  EXPECT_EQ(cap.graphical, 0);
-  EXPECT_EQ(cap.rasterPage, 1);
-  EXPECT_EQ(cap.capabilityMask, 0u);
-  EXPECT_EQ(cap.xResolution, 300u);
-  EXPECT_EQ(cap.yResolution, 300u);
-  EXPECT_EQ(cap.capabilityFlag, 1);
+  EXPECT_EQ(ValuesOf(cap), (PrintCapValues{.graphical = 0, .rasterPage = 1, .capabilityMask = 0, .xResolution = 300,
+                                           .yResolution = 300, .capabilityFlag = 1}));
   // Page-bitmap printers take no fonts: the call succeeds without the driver.
   EXPECT_EQ(PagSetFont(job_, 20, u"Arial"), PRN_OK);
   EXPECT_FALSE(Called("PrnSetFont"));

@@ -2,6 +2,7 @@
 // to a loopback listener through the real port library, bytes compared
 // exactly. 79 characters per line and 60 lines per page on "8.5 x 11".
 #include "pressmark/pressmark.h"
+#include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 
 #include <string>
@@ -14,8 +15,7 @@ namespace {
 class PageOnLinePrinter : public ::testing::Test {
 protected:
   void Configure(const std::u16string& paper = u"8.5 x 11") {
-    WriteTestConfig({.driver = u"drv-lineprinter.dll", .portType = 2, .paper = paper, .address = u"127.0.0.1",
-                     .port = U16(std::to_string(capture_.port()))});
+    WriteLoopbackConfig(u"drv-lineprinter.dll", capture_.port(), paper);
   }
   void Open() {
     Configure();
@@ -186,8 +186,7 @@ TEST_F(PageOnLinePrinter, AFailedOpenIsReturnedAndLeavesNoPageLayer) {
     TcpCapture gone;
     closedPort = gone.port();
   }
-  WriteTestConfig({.driver = u"drv-lineprinter.dll", .portType = 2, .paper = u"8.5 x 11", .address = u"127.0.0.1",
-                   .port = U16(std::to_string(closedPort))});
+  WriteLoopbackConfig(u"drv-lineprinter.dll", closedPort, u"8.5 x 11");
   int result = PagOpenByConfig(&job_);
   EXPECT_NE(result, PRN_OK);
   int width = 0, height = 0;

@@ -8,16 +8,13 @@ namespace {
 constexpr const char* kLibraryName = "recording-text-driver";
 }
 
-RecordingDriver::RecordingDriver() : library_(qyLoadLibrary(kLibraryName)) {
-  if (!library_) return;
-  auto get = reinterpret_cast<PFN_GetRecordingDriverState>(qyGetProcAddress(library_, "GetRecordingDriverState"));
+RecordingDriver::RecordingDriver() : library_(kLibraryName) {
+  auto get = library_.Entry<PFN_GetRecordingDriverState>("GetRecordingDriverState");
   if (get) state_ = get();
   if (state_) state_->Reset();
 }
 
-RecordingDriver::~RecordingDriver() {
-  if (library_) qyFreeLibrary(library_);
-}
+RecordingDriver::~RecordingDriver() = default;
 
 void RecordingDriver::Configure() { WriteTestConfig({.driver = u"recording-text-driver.dll", .portType = 4}); }
 

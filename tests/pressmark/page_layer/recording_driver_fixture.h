@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the recording text driver loaded for a test and gives access to its
 // state; also writes the "prnt.cfg" that makes the print manager load it.
-#include "platform/loader.h"
 #include "tests/pressmark/page_layer/recording_driver_state.h"
+#include "tests/support/driver_library.h"
 
 namespace quillory::test {
 
@@ -19,7 +19,7 @@ public:
   static void Configure();
 
 private:
-  QyLibrary library_ = nullptr;
+  DriverLibrary library_;
   RecordingDriverState* state_ = nullptr;
 };
 
