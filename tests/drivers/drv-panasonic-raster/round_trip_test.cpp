@@ -6,9 +6,9 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/settings.h"
+#include "tests/support/canvas_snapshot.h"
 #include "tools/decoders/panasonic_decoder.h"
 
-#include <cstring>
 
 namespace quillory::test {
 namespace {
@@ -32,30 +32,6 @@ std::string LineFrame(int sequence, const std::vector<uint8_t>& payload) {
   std::string frame = "\x02" + body;
   for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>(crc >> (8 * i)));
   return frame;
-}
-
-// The canvas of a job as it stands, read through its drawing context.
-decode::PageImage CanvasPicture(PrnJob job) {
-  decode::PageImage image;
-  QyBitmapInfo info{};
-  QyDC dc = static_cast<QyDC>(PrnGetDeviceContext(job));
-  if (!dc || qyGetBitmapInfo(qyGetSelectedBitmap(dc), &info) != 0) return image;
-  if (!decode::PageImage::Make(info.width, info.height, &image)) return image;
-  for (int y = 0; y < info.height; ++y)
-    std::memcpy(image.Row(y), info.bits + static_cast<size_t>(y) * info.rowBytes, static_cast<size_t>(image.rowBytes));
-  return image;
-}
-
-// What the printer prints from a landscape canvas: the picture turned a
-// quarter turn clockwise, cut to the 384 dots of the head (the picture's top
-// 16 rows fall beyond it).
-decode::PageImage TurnClockwiseOntoHead(const decode::PageImage& picture) {
-  decode::PageImage turned;
-  decode::PageImage::Make(384, picture.width, &turned);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      if (picture.Dot(x, y)) turned.SetDot(picture.height - 1 - y, x);
-  return turned;
 }
 
 class SpoolerTest : public PanasonicRasterTest {
@@ -113,7 +89,7 @@ TEST_F(SpoolerTest, DrawnPagesDecodeToTheCanvasInBothOrientations) {
     ASSERT_NE(job, nullptr);
     ASSERT_EQ(PrnSetOrientation(job, row.orientation), PRN_OK);
     DrawSample(job, row.barcodeLine);
-    const decode::PageImage picture = CanvasPicture(job);
+    const decode::PageImage picture = SnapshotCanvas(job);
     ASSERT_GT(picture.InkedRows(), 200);
     ASSERT_EQ(PrnNewPage(job), PRN_OK);
     ASSERT_EQ(Close(), PRN_OK);
@@ -127,7 +103,9 @@ TEST_F(SpoolerTest, DrawnPagesDecodeToTheCanvasInBothOrientations) {
     const decode::PageImage& page = decoded.pages[0];
     EXPECT_EQ(page.width, 384);
     EXPECT_EQ(page.height, row.lines);
-    const decode::PageImage expected = row.orientation == 1 ? TurnClockwiseOntoHead(picture) : picture;
+    // A landscape picture turned onto the paper, cut to the 384 dots of the
+    // head (the picture's top 16 rows fall beyond it).
+    const decode::PageImage expected = row.orientation == 1 ? TurnOntoPaper(picture, 384) : picture;
     EXPECT_EQ(decode::DescribeInkDifference(page, expected), "");
 
     ASSERT_EQ(decoded.barcodes.size(), 1u);

@@ -70,7 +70,7 @@ TEST_F(PclTest, AMarginMovesEveryDrawingRight) {
   DriverEntry<PFN_PrnDrawBitmap>("PrnDrawBitmap")(job, colour, 0, 50);
   PrnSetFont(job, 10, u"Courier New");
   PrnDrawChars(job, u"M", 0, 60);
-  const decode::PageImage page = CanvasPicture(job);
+  const decode::PageImage page = SnapshotCanvas(job);
   PrnClose(job);
   qyDeleteBitmap(colour);
   EXPECT_FALSE(AnyInk(page, 0, 0, 450, page.height)) << "something was drawn left of the margin";
@@ -105,7 +105,7 @@ TEST_F(PclTest, TextDrawsWithAnyFaceAndItalicMeasuresWider) {
   int height = 0;
   PrnGetCharHeight(job, &height);
   EXPECT_GT(height, 30); // 12 points at 300 dpi are 50 dots
-  EXPECT_TRUE(AnyInk(CanvasPicture(job), 100, 100, 1000, 100 + height));
+  EXPECT_TRUE(AnyInk(SnapshotCanvas(job), 100, 100, 1000, 100 + height));
 
   int none = -1;
   PrnGetCharsWidth(job, u"Hello", 0, &none);
@@ -154,7 +154,7 @@ TEST_F(PclTest, StretchClipsAndNeverScales) {
   EXPECT_EQ(stretch(job, colour, 0, 300, 7, 4), PRN_OK);     // smaller: clipped
   EXPECT_EQ(draw(job, mono, 13, 400), PRN_OK);
   EXPECT_EQ(stretch(job, mono, 13, 500, 0, 0), PRN_OK);
-  const decode::PageImage page = CanvasPicture(job);
+  const decode::PageImage page = SnapshotCanvas(job);
   PrnClose(job);
   qyDeleteBitmap(colour);
   qyDeleteBitmap(mono);

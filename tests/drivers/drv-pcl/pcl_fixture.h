@@ -1,10 +1,11 @@
 #pragma once
 // Shared set-up of the drv-pcl tests: a private device root with a
-// configuration for the driver, recorded message boxes, and the picture on
-// a job's canvas read through its drawing context.
+// configuration for the driver, recorded message boxes, and the driver's own
+// entries; the picture on a job's canvas comes from canvas_snapshot.h.
 #include "drivers/common/driver_contract.h"
 #include "platform/graphics/graphics.h"
 #include "pressmark/pressmark.h"
+#include "tests/support/canvas_snapshot.h"
 #include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/page_image.h"
@@ -68,29 +69,6 @@ inline bool FillCanvasWithNoise(PrnJob job, unsigned seed) {
     info.bits[i] = static_cast<uint8_t>(state >> 24);
   }
   return true;
-}
-
-// The canvas of a job as it stands (the drawn picture before PrnNewPage).
-inline decode::PageImage CanvasPicture(PrnJob job) {
-  decode::PageImage image;
-  QyBitmapInfo info{};
-  QyDC dc = static_cast<QyDC>(PrnGetDeviceContext(job));
-  if (!dc || qyGetBitmapInfo(qyGetSelectedBitmap(dc), &info) != 0) return image;
-  if (!decode::PageImage::Make(info.width, info.height, &image)) return image;
-  for (int y = 0; y < info.height; ++y)
-    std::memcpy(image.Row(y), info.bits + static_cast<size_t>(y) * info.rowBytes, static_cast<size_t>(image.rowBytes));
-  return image;
-}
-
-// The page a printer prints from a landscape canvas: the picture turned a
-// quarter turn clockwise (its top row ends up on the right).
-inline decode::PageImage TurnClockwise(const decode::PageImage& picture) {
-  decode::PageImage turned;
-  decode::PageImage::Make(picture.height, picture.width, &turned);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      if (picture.Dot(x, y)) turned.SetDot(picture.height - 1 - y, x);
-  return turned;
 }
 
 } // namespace quillory::test

@@ -64,7 +64,7 @@ TEST_F(PclTest, DrawnPagesComeBackDotForDotInBothOrientations) {
     ASSERT_EQ(PrnOpenByConfig(&job), PRN_OK);
     ASSERT_EQ(PrnSetOrientation(job, orientation), PRN_OK);
     DrawSamplePage(job, bitmaps, driverDrawBitmap);
-    const decode::PageImage picture = CanvasPicture(job);
+    const decode::PageImage picture = SnapshotCanvas(job);
     ASSERT_GT(picture.InkedRows(), 900);
     // The one-bit bitmap lands on byte column 1 (dot 8), copied unchanged.
     EXPECT_EQ(picture.Row(1300 + 3)[1], qyBitmapRow(bitmaps.mono, 3)[0]);
@@ -83,7 +83,7 @@ TEST_F(PclTest, DrawnPagesComeBackDotForDotInBothOrientations) {
     ASSERT_EQ(decoded.pages.size(), 1u);
     const decode::PageImage& page = decoded.pages[0];
     EXPECT_EQ(page.dpi, 300);
-    const decode::PageImage expected = orientation == 1 ? TurnClockwise(picture) : picture;
+    const decode::PageImage expected = orientation == 1 ? TurnOntoPaper(picture) : picture;
     EXPECT_EQ(page.width, expected.width);
     EXPECT_EQ(page.height, expected.height);
     EXPECT_EQ(decode::DescribeInkDifference(page, expected), "");

@@ -205,7 +205,7 @@ TEST_F(PclTest, APageThatCannotBeSentStaysAndIsResentInFull) {
     PrnGetPageExtent(job, &width, &height);
     // Noise compresses badly, so the page is far more than the terminal holds.
     ASSERT_TRUE(FillCanvasWithNoise(job, 11));
-    decode::PageImage picture = CanvasPicture(job);
+    decode::PageImage picture = SnapshotCanvas(job);
     ASSERT_EQ(picture.width, width);
 
     EXPECT_EQ(PrnNewPage(job), OUTLIB_ERR_WRITE);
@@ -216,7 +216,7 @@ TEST_F(PclTest, APageThatCannotBeSentStaysAndIsResentInFull) {
 
     // The page is still on the canvas as drawn; what is drawn now goes out
     // with it.
-    EXPECT_TRUE(decode::SameInk(CanvasPicture(job), picture));
+    EXPECT_TRUE(decode::SameInk(SnapshotCanvas(job), picture));
     EXPECT_EQ(PrnDrawRectangleFrame(job, 100, 200, 300, 260), PRN_OK);
     for (int y = 200; y < 260; ++y)
       for (int x = 100; x < 300; ++x) picture.SetDot(x, y);
@@ -239,7 +239,7 @@ TEST_F(PclTest, APageThatCannotBeSentStaysAndIsResentInFull) {
     auto decoded = decode::DecodePcl(full);
     ASSERT_TRUE(decoded.ok()) << decoded.error << " at " << decoded.errorOffset;
     ASSERT_EQ(decoded.pages.size(), 1u);
-    const decode::PageImage expected = orientation == 1 ? TurnClockwise(picture) : picture;
+    const decode::PageImage expected = orientation == 1 ? TurnOntoPaper(picture) : picture;
     EXPECT_EQ(decode::DescribeInkDifference(decoded.pages[0], expected), "");
   }
 }
