@@ -45,13 +45,18 @@ inline uint64_t Transpose8x8(uint64_t x) {
 
 } // namespace
 
-int RasterCanvas::CreateFromInches(double width, double height, int dpi, int orientation) {
+int RasterCanvas::Begin(int dpi, int orientation) {
   DestroyCanvas();
   dc = qyCreateCompatibleDC(nullptr);
   if (!dc) return PRN_ERR_FAILED;
   landscape = orientation == 1 ? 1 : 0;
   resolution = dpi;
   initialFont = qyGetSelectedFont(dc);
+  return PRN_OK;
+}
+
+int RasterCanvas::CreateFromInches(double width, double height, int dpi, int orientation) {
+  if (int result = Begin(dpi, orientation); result != PRN_OK) return result;
   const double across = landscape ? height : width;
   const double down = landscape ? width : height;
   int stride = TruncateToInt(static_cast<double>(dpi) * across * 0.125);
@@ -65,12 +70,7 @@ int RasterCanvas::CreateFromInches(double width, double height, int dpi, int ori
 }
 
 int RasterCanvas::CreateFromDots(int width, int height, int dpi, int orientation) {
-  DestroyCanvas();
-  dc = qyCreateCompatibleDC(nullptr);
-  if (!dc) return PRN_ERR_FAILED;
-  landscape = orientation == 1 ? 1 : 0;
-  resolution = dpi;
-  initialFont = qyGetSelectedFont(dc);
+  if (int result = Begin(dpi, orientation); result != PRN_OK) return result;
   const int across = landscape ? height : width;
   const int down = landscape ? width : height;
   bitmapWidth = across;

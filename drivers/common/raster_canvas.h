@@ -85,6 +85,9 @@ struct RasterCanvas {
   void HideProgress();
 
 private:
+  // Drops any earlier canvas and opens the drawing context both ways of
+  // creating one start from.
+  int Begin(int dpi, int orientation);
   int Finish();
 };
 
