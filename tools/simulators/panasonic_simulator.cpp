@@ -43,6 +43,20 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+// Waits until `fd` has an event or the wake pipe is written. Returns the
+// events of `fd`, or -1 when the simulator is stopping or polling failed.
+int WaitForEvents(int fd, int wakeFd) {
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (fds[1].revents) return -1;
+    return fds[0].revents;
+  }
+}
+
 // A frame from the printer: 02, sequence, identifier, "P" "S", length m, the
 // body and the CRC-32 of everything after the 02.
 std::vector<uint8_t> Frame(uint8_t sequence, const uint8_t id[2], const std::vector<uint8_t>& body) {
@@ -158,13 +172,9 @@ bool PanasonicSimulator::WaitForPackets(size_t count, int timeoutMs) const {
 void PanasonicSimulator::RunTcp() {
   int connection = 0;
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
+    const int events = WaitForEvents(listenFd_, wakeFds_[0]);
+    if (events < 0) return;
+    if (!(events & POLLIN)) continue;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     Serve(fd, ++connection);
@@ -177,12 +187,7 @@ void PanasonicSimulator::Serve(int fd, int connection) {
   state.number = connection;
   uint8_t buffer[4096];
   for (;;) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents) return;
+    if (WaitForEvents(fd, wakeFds_[0]) < 0) return;
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return; // the peer closed the connection
