@@ -1,15 +1,19 @@
 #include "tools/quillory/default_config.h"
 
+#include "platform/paths.h"
 #include "pressmark/prn_config.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace quillory::cli {
 
 bool EnsureDefaultConfig() {
+  char path[4096];
+  if (qyResolvePath(kConfigFileName, path, sizeof path) < 0) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return true; // the user's, readable or not: never overwritten
   PrnConfig config;
-  if (ReadConfig(&config)) return true;
-  config = PrnConfig{};
   config.driverLibrary = u"drv-pcl.dll";
   config.paperName = u"Letter (8.5 x 11)";
   config.leftMargin = u"0";

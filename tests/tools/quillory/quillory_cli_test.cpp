@@ -122,6 +122,17 @@ TEST(QuilloryCommandLine, PrintWithoutAConfigurationPrintsPclToAFileWithAPreview
   EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
 }
 
+TEST(QuilloryCommandLine, AnUnreadableConfigurationIsReportedAndLeftAlone) {
+  DeviceRoot root;
+  root.WriteFile("prnt.cfg", "\xFF\xFE\xFF\x09trunc");
+  root.WriteFile("hello.txt", "Hello\n");
+  ProgramRun print = Quillory({"print", root.File("hello.txt").string()});
+  EXPECT_NE(print.status, 0);
+  EXPECT_NE(print.output.find("cannot be loaded"), std::string::npos) << print.output;
+  EXPECT_EQ(root.ReadFile("prnt.cfg"), "\xFF\xFE\xFF\x09trunc");
+  EXPECT_FALSE(std::filesystem::exists(root.File("Testout.txt")));
+}
+
 TEST(QuilloryCommandLine, LongTextContinuesOnTheNextPagesOfAGraphicalPrinter) {
   DeviceRoot root;
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"}).status,
