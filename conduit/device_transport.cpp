@@ -28,6 +28,16 @@ int DeviceTransport::Open() {
     Attach(std::move(fd), FdKind::Other, /*readable=*/false, DeviceWriteTimeoutMs());
     return OUTLIB_OK;
   }
+  if (S_ISFIFO(info.st_mode)) {
+    // A named pipe hands the job to another program. Opened for writing
+    // only: opened read-write it would always open, keep the job in a pipe
+    // nobody reads and give our own bytes back as the printer's answer.
+    // Without a program at the other end the open fails (ENXIO).
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return OUTLIB_ERR_OPEN;
+    Attach(std::move(fd), FdKind::Other, /*readable=*/false, DeviceWriteTimeoutMs());
+    return OUTLIB_OK;
+  }
   UniqueFd fd;
   bool readable = OpenTerminal(path, &fd) == OUTLIB_OK;
   if (!readable) {

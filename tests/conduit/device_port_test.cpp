@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,6 +63,32 @@ TEST(ConduitDevicePort, RegularFileDeviceIsEmptiedAndWritten) {
   EXPECT_EQ(result, OUTLIB_ERR_TIMEOUT); // a file never answers, and says so at once
   EXPECT_EQ(port.CloseAndTerm(), OUTLIB_OK);
   EXPECT_EQ(root.ReadFile("lp0"), "\x1B@job\n");
+}
+
+TEST(ConduitDevicePort, NamedPipeNeedsAReaderAndNeverEchoesTheJob) {
+  DeviceRoot root;
+  const std::string pipePath = root.File("printer-pipe").string();
+  ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+  ASSERT_EQ(qySetPlatformSetting("ports", "default", pipePath.c_str()), 0);
+  {
+    // Nobody reads the pipe: the job would be lost, so the open fails.
+    ScopedPort port(OUTLIB_PORT_DEFAULT, nullptr);
+    EXPECT_EQ(port.Open(), OUTLIB_ERR_OPEN);
+  }
+  int reader = ::open(pipePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ScopedPort port(OUTLIB_PORT_DEFAULT, nullptr);
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  ASSERT_EQ(port.Write("\x1B@job"), OUTLIB_OK);
+  // The bytes are the reading program's, not an answer from the printer.
+  int result = -1;
+  EXPECT_EQ(port.Receive(16, 100, &result), "");
+  EXPECT_EQ(result, OUTLIB_ERR_TIMEOUT);
+  char buffer[16] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+  EXPECT_EQ(std::string(buffer, 5), "\x1B@job");
+  EXPECT_EQ(port.CloseAndTerm(), OUTLIB_OK);
+  ::close(reader);
 }
 
 TEST(ConduitDevicePort, BadDeviceSettingsFailOpen) {
