@@ -72,10 +72,16 @@ public:
         at += token.consumed;
       } else {
         // The token starts the next line; a lone space there is dropped, so
-        // it counts as used even when the rectangle fills here.
+        // it counts as used even when the rectangle fills here. On a line
+        // that holds nothing yet (a word exactly as wide as the rectangle, a
+        // tab wider than it) the token takes this line: ending an empty line
+        // first would hand back this same token from a rectangle one line
+        // tall, and a caller continuing there would never get further.
         const bool dropped = token.kind == TokenKind::Space;
-        if (int r = Flush(); r != kContinue)
-          return r == kFilled ? Stop(dropped ? tokenStart + token.consumed : tokenStart, resumeAt) : r;
+        if (!line_.empty()) {
+          if (int r = Flush(); r != kContinue)
+            return r == kFilled ? Stop(dropped ? tokenStart + token.consumed : tokenStart, resumeAt) : r;
+        }
         at += token.consumed;
         if (!dropped) {
           line_ = token.text;

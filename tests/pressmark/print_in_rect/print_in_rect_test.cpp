@@ -114,6 +114,8 @@ TEST_P(PrintInRect, LinesBreakWhereTheNextTokenNoLongerFits) {
   };
   const std::vector<Case> cases = {
       {"a word exactly as wide as the room left moves down", u"abc def", 7, 0, {u"abc ", u"def"}},
+      {"a word as wide as the rectangle takes a line, no empty one before it", u"abc def", 3, 0, {u"abc", u"def"}},
+      {"a tab wider than the rectangle takes a line of its own", u"\tab", 3, 0, {u"    ", u"ab"}},
       {"one dot more and it fits", u"abc def", 7, 1, {u"abc def"}},
       {"a tab is four spaces wide", u"\tab", 6, 1, {u"    ab"}},
       {"a tab is not narrower", u"\tab", 6, 0, {u"    ", u"ab"}},
@@ -222,6 +224,38 @@ TEST_P(PrintInRect, ALongTextContinuesAcrossRectanglesWithNothingLostOrDoubled) 
     }
     EXPECT_GT(rects, 1);
     EXPECT_EQ(ToUtf8(WithoutWhiteSpace(printed)), ToUtf8(WithoutWhiteSpace(c.text)));
+  }
+}
+
+TEST_P(PrintInRect, RectanglesOneLineTallAlwaysTakeSomethingOfTheRest) {
+  // A token that fills a whole line on its own: each one-line rectangle must
+  // print it, or a caller continuing with the rest would get the same
+  // position back for ever.
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int widthInChars;
+    std::vector<std::u16string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"words as wide as the rectangle", u"abc def ghi", 3, {u"abc", u"def", u"ghi"}},
+      {"a tab wider than the rectangle", u"\tab", 3, {u"    ", u"ab"}},
+      {"after a line break", u"ab\nabc", 3, {u"ab", u"abc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> lines;
+    const WCHAR* rest = c.text.c_str();
+    for (int rect = 0; rect < 10; ++rect) {
+      std::u16string remaining(rest);
+      Outcome out = Print(remaining, c.widthInChars * p_, HeightForLines(1));
+      ASSERT_EQ(out.result, PRN_OK);
+      for (const auto& line : out.drawn) lines.push_back(line.text);
+      if (out.unprinted < 0) break;
+      ASSERT_GT(out.unprinted, 0) << "no progress at " << (rest - c.text.c_str());
+      rest += out.unprinted;
+    }
+    EXPECT_EQ(lines, c.lines);
   }
 }
 
