@@ -3,6 +3,7 @@
 #include "drivers/common/panasonic_packet.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace quillory {
 
@@ -62,7 +63,11 @@ BarcodeParameters MakeBarcodeParameters(int type, int16_t x, int16_t y, int heig
   p.type = type;
   p.x = x;
   p.y = y;
-  const int tenths = static_cast<int>(height * 2.54);
+  // A height from the caller can be any int; its product with 2.54 is held
+  // to the int range before it is truncated, since converting a double
+  // outside that range to int is undefined.
+  const double product = std::clamp(height * 2.54, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+  const int tenths = static_cast<int>(product);
   p.height = static_cast<int16_t>(tenths == 0 ? 50 : tenths);
   const auto narrowCode = static_cast<uint8_t>(static_cast<unsigned>(narrow) * 2u);
   const auto wideCode = static_cast<uint8_t>(static_cast<unsigned>(wide) * 2u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ TEST(BarcodePayload, ParametersFromCallerValues) {
       {0, 0, 0, 50, 1, 3},      // zero height and widths take the defaults
       {1, 128, 384, 2, 1, 3},   // twice the width is 0 in its low byte
       {10, 70, 5, 25, -116, 10}, // 140 as a signed byte
+      // Heights whose tenths overflow an int are held to the int range
+      // first; their low 16 bits are what the packet carries.
+      {INT_MAX, 1, 1, static_cast<int16_t>(INT_MAX), 2, 2},
+      {INT_MIN, 1, 1, static_cast<int16_t>(INT_MIN), 2, 2},
   };
   for (const auto& row : table) {
     const BarcodeParameters p = MakeBarcodeParameters(0, 11, 22, row.height, row.narrow, row.wide, 1);
