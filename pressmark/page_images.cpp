@@ -1,5 +1,6 @@
 // Bitmaps and images placed in the flow of lines: drawn at the head
 // position, after which the cursor moves down by the lines they took.
+#include "platform/graphics/bitmap.h"
 #include "pressmark/page_state.h"
 #include "pressmark/pressmark.h"
 
@@ -34,7 +35,12 @@ int PagDrawBitmapStretch(PrnJob job, QyBitmap bitmap, int width, int height) {
   int lineHeight = LineHeight(job);
   int result = PrnDrawBitmapStretch(job, bitmap, 0, 0, width, height);
   if (result != PRN_OK) return result;
-  return AdvancePast(job, *state, height, lineHeight);
+  // A size of 0 or below prints the bitmap at its own size, so that is the
+  // height it took; counting the argument would move the cursor up.
+  int printedHeight = height;
+  QyBitmapInfo info{};
+  if ((width <= 0 || height <= 0) && qyGetBitmapInfo(bitmap, &info) == 0) printedHeight = info.height;
+  return AdvancePast(job, *state, printedHeight, lineHeight);
 }
 
 int PagPrintImage(PrnJob job, PrnImageSpec* spec) {

@@ -315,6 +315,25 @@ TEST_F(PageLayer, BitmapsAndImagesTakeTheLinesTheyCover) {
   qyDeleteBitmap(bitmap);
 }
 
+TEST_F(PageLayer, ABitmapPrintedAtItsOwnSizeTakesItsOwnLines) {
+  state().pageWidth = 200;
+  state().pageHeight = 2000; // 100 lines of 20 dots
+  QyBitmap bitmap = qyCreateBitmap(8, 45, 1, 1); // 45 / 20: 2 lines
+  ASSERT_NE(bitmap, nullptr);
+  Open();
+  // A width or height of 0 or below prints the bitmap at its own size.
+  const std::vector<std::pair<int, int>> sizes = {{-1, -1}, {0, 0}, {16, -100}, {-5, 90}};
+  int line = 1;
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    EXPECT_EQ(PagDrawBitmapStretch(job_, bitmap, width, height), PRN_OK);
+    line += 2;
+    EXPECT_EQ(Info(2), line);
+  }
+  EXPECT_EQ(state().draws.size(), sizes.size());
+  qyDeleteBitmap(bitmap);
+}
+
 // Every function that needs an open page-layer job, called with `job`.
 std::vector<std::pair<const char*, std::function<int(PrnJob)>>> CallsNeedingAPageJob() {
   static int barcodeType = 1;
