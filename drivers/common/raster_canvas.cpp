@@ -169,7 +169,8 @@ int RasterCanvas::DrawBitmap(int x, int y, int width, int height, QyBitmap sourc
   if (!dc || !bits || qyGetBitmapInfo(source, &info) != 0) return PRN_ERR_DEVICE;
   if (info.bitsPerPixel == 1 && info.bits) {
     // One-bit pictures are copied row by row at whole-byte columns, replacing
-    // what the page held there.
+    // what the page held there. The rows may overlap when a caller hands
+    // the page its own bitmap, hence memmove.
     const int64_t firstColumn = x / 8;
     for (int row = 0; row < info.height; ++row) {
       const int64_t pageRow = static_cast<int64_t>(y) + row;
@@ -178,7 +179,7 @@ int RasterCanvas::DrawBitmap(int x, int y, int width, int height, QyBitmap sourc
       uint8_t* to = bits + pageRow * rowStride;
       const int64_t begin = firstColumn < 0 ? -firstColumn : 0;
       const int64_t end = std::min<int64_t>(info.rowBytes, rowStride - firstColumn);
-      if (begin < end) std::memcpy(to + firstColumn + begin, from + begin, static_cast<size_t>(end - begin));
+      if (begin < end) std::memmove(to + firstColumn + begin, from + begin, static_cast<size_t>(end - begin));
     }
     return PRN_OK;
   }
