@@ -1,6 +1,7 @@
 #include "pressmark/bitmap_file.h"
 
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/owned_handles.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -9,13 +10,6 @@
 namespace quillory {
 
 namespace {
-
-struct DcDeleter {
-  void operator()(QyContextObject* dc) const { qyDeleteDC(dc); }
-};
-struct BitmapDeleter {
-  void operator()(QyBitmapObject* bitmap) const { qyDeleteBitmap(bitmap); }
-};
 
 void Put(std::string& out, uint32_t value, int width) {
   for (int i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -26,9 +20,9 @@ void Put(std::string& out, uint32_t value, int width) {
 std::string EncodeBmp24(QyBitmap bitmap) {
   QyBitmapInfo source{};
   if (qyGetBitmapInfo(bitmap, &source) != 0) return {};
-  std::unique_ptr<QyBitmapObject, BitmapDeleter> copy(qyCreateBitmap(source.width, source.height, 24, 0));
-  std::unique_ptr<QyContextObject, DcDeleter> from(qyCreateCompatibleDC(nullptr));
-  std::unique_ptr<QyContextObject, DcDeleter> to(qyCreateCompatibleDC(nullptr));
+  OwnedBitmap copy(qyCreateBitmap(source.width, source.height, 24, 0));
+  OwnedContext from(qyCreateCompatibleDC(nullptr));
+  OwnedContext to(qyCreateCompatibleDC(nullptr));
   if (!copy || !from || !to) return {};
   qySelectBitmap(from.get(), bitmap);
   qySelectBitmap(to.get(), copy.get());

@@ -3,6 +3,7 @@
 // (a set bit for every dot that is not white) and handed to the driver's
 // PrnDrawBitmap.
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/owned_handles.h"
 #include "platform/imgdecmp/image_decoder.h"
 #include "platform/loader.h"
 #include "platform/paths.h"
@@ -27,17 +28,11 @@ struct InImageScope {
   InImageScope& operator=(const InImageScope&) = delete;
 };
 
-struct DcDeleter {
-  void operator()(QyContextObject* dc) const { qyDeleteDC(dc); }
-};
-struct BitmapDeleter {
-  void operator()(QyBitmapObject* bitmap) const { qyDeleteBitmap(bitmap); }
-};
 struct LibraryDeleter {
   void operator()(void* library) const { qyFreeLibrary(library); }
 };
-using Dc = std::unique_ptr<QyContextObject, DcDeleter>;
-using Bitmap = std::unique_ptr<QyBitmapObject, BitmapDeleter>;
+using Dc = quillory::OwnedContext;
+using Bitmap = quillory::OwnedBitmap;
 
 uint32_t ReadFromFile(uint8_t* buffer, uint32_t bytesToRead, void* userValue) {
   auto* file = static_cast<FILE*>(userValue);

@@ -2,6 +2,7 @@
 // What every format reader shares: the limits of one request, the bitmap it
 // decodes into and the compositing of transparent dots onto white.
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/owned_handles.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,10 +10,7 @@
 
 namespace quillory::imgdecmp {
 
-struct BitmapDeleter {
-  void operator()(QyBitmapObject* bitmap) const { qyDeleteBitmap(bitmap); }
-};
-using BitmapOwner = std::unique_ptr<QyBitmapObject, BitmapDeleter>;
+using BitmapOwner = OwnedBitmap;
 
 // The largest image one request accepts, in dots.
 struct DecodeLimits {

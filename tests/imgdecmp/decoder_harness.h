@@ -3,6 +3,7 @@
 // its platform name and the entry resolved by name; the image is pulled
 // through the read callback from memory, in chunks of a chosen size.
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/owned_handles.h"
 #include "platform/imgdecmp/image_decoder.h"
 #include "tests/imgdecmp/image_writers.h"
 
@@ -11,10 +12,7 @@
 
 namespace quillory::test {
 
-struct BitmapDeleter {
-  void operator()(QyBitmapObject* bitmap) const { qyDeleteBitmap(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<QyBitmapObject, BitmapDeleter>;
+using BitmapPtr = OwnedBitmap;
 
 struct DecodeOptions {
   int32_t scalePercent = 100;
