@@ -1,6 +1,7 @@
 // Raster canvas speed on a Letter page at 300 dpi (8.0 x 10.4 inches
 // printable): a page full of 10-point text, and the rotation of a landscape
 // page, each beside a plain copy of the same number of bytes.
+#include "benchmarks/page_copy.h"
 #include "drivers/common/raster_canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -16,20 +17,8 @@ using quillory::RasterCanvas;
 constexpr double kWidth = 8.0, kHeight = 10.4;
 constexpr int kDpi = 300;
 
-void CopyOfPage(benchmark::State& state, int orientation) {
-  RasterCanvas canvas;
-  canvas.CreateFromInches(kWidth, kHeight, kDpi, orientation);
-  std::vector<uint8_t> target(static_cast<size_t>(canvas.totalBytes));
-  for (auto _ : state) {
-    std::memcpy(target.data(), canvas.bits, target.size());
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * canvas.totalBytes);
-}
-
-void BM_MemcpyPortraitPage(benchmark::State& state) { CopyOfPage(state, 0); }
-void BM_MemcpyLandscapePage(benchmark::State& state) { CopyOfPage(state, 1); }
+void BM_MemcpyPortraitPage(benchmark::State& state) { quillory::bench::CopyOfPage(state, kWidth, kHeight, kDpi, 0); }
+void BM_MemcpyLandscapePage(benchmark::State& state) { quillory::bench::CopyOfPage(state, kWidth, kHeight, kDpi, 1); }
 
 // Courier New at 10 points as the PCL driver asks for it (10 x 30 tenths):
 // 40-dot lines of 80 characters, top to bottom of the page.

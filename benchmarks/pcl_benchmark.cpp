@@ -3,6 +3,7 @@
 // encoding, the gathering into writes and, in landscape, the turn of the page
 // for output, written through the port library's file port into /dev/null;
 // each beside a plain copy of the same page.
+#include "benchmarks/page_copy.h"
 #include "drivers/drv-pcl/pcl_page.h"
 #include "drivers/drv-pcl/pcl_paper.h"
 #include "interfaces/outlib.h"
@@ -83,15 +84,7 @@ void SendPage(benchmark::State& state, const PageSetup& page) {
 }
 
 void CopyOfPage(benchmark::State& state, const PageSetup& page) {
-  RasterCanvas canvas;
-  canvas.CreateFromInches(page.width, page.height, quillory::pcl::kResolution, page.orientation);
-  std::vector<uint8_t> target(static_cast<size_t>(canvas.totalBytes));
-  for (auto _ : state) {
-    std::memcpy(target.data(), canvas.bits, target.size());
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * canvas.totalBytes);
+  quillory::bench::CopyOfPage(state, page.width, page.height, quillory::pcl::kResolution, page.orientation);
 }
 
 void BM_PclSendPagePortrait(benchmark::State& state) { SendPage(state, kPortrait); }
