@@ -38,6 +38,14 @@ protected:
   }
   int LineY(int index) const { return kTop + 10 + index * (h_ + 5); }
 
+  // Ends the job and decodes the pages its stream holds.
+  void CloseAndDecode(decode::DecodeResult* decoded) {
+    ASSERT_EQ(PrnClose(job_), PRN_OK);
+    job_ = nullptr;
+    *decoded = decode::DecodePcl(root_.ReadFile("Testout.txt"));
+    ASSERT_TRUE(decoded->ok()) << decoded->error;
+  }
+
   // Flows the text, then draws the expected lines on the next page, and
   // compares the two decoded pages.
   void ExpectPage(const std::u16string& text, int width, int height, const std::vector<Line>& expected,
@@ -49,10 +57,8 @@ protected:
     ASSERT_EQ(PrnNewPage(job_), PRN_OK);
     for (const auto& line : expected) ASSERT_EQ(PrnDrawChars(job_, line.text.c_str(), kLeft, LineY(line.index)), PRN_OK);
     ASSERT_EQ(PrnNewPage(job_), PRN_OK);
-    ASSERT_EQ(PrnClose(job_), PRN_OK);
-    job_ = nullptr;
-    decode::DecodeResult decoded = decode::DecodePcl(root_.ReadFile("Testout.txt"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    decode::DecodeResult decoded;
+    ASSERT_NO_FATAL_FAILURE(CloseAndDecode(&decoded));
     ASSERT_EQ(decoded.pages.size(), 2u);
     EXPECT_EQ(decode::DescribeInkDifference(decoded.pages[0], decoded.pages[1]), "");
     EXPECT_EQ(decoded.pages[0].IsBlank(), expected.empty() || (expected.size() == 1 && expected[0].text.empty()));
@@ -90,10 +96,8 @@ TEST_F(PrintInRectOnPcl, MeasuringDrawsNothing) {
   // "one two " / "three " / "four": three lines.
   EXPECT_EQ(rect.height, 2 * (h_ + 5) + h_ + 10);
   ASSERT_EQ(PrnNewPage(job_), PRN_OK);
-  ASSERT_EQ(PrnClose(job_), PRN_OK);
-  job_ = nullptr;
-  decode::DecodeResult decoded = decode::DecodePcl(root_.ReadFile("Testout.txt"));
-  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  decode::DecodeResult decoded;
+  ASSERT_NO_FATAL_FAILURE(CloseAndDecode(&decoded));
   ASSERT_EQ(decoded.pages.size(), 1u);
   EXPECT_TRUE(decoded.pages[0].IsBlank());
 }
@@ -140,10 +144,8 @@ TEST_F(PrintInRectOnPcl, ALongTextContinuesInASecondRectangleWithNothingLostOrDo
   };
   for (const auto& [line, y] : expected) ASSERT_EQ(PrnDrawChars(job_, line.c_str(), kLeft, y), PRN_OK);
   ASSERT_EQ(PrnNewPage(job_), PRN_OK);
-  ASSERT_EQ(PrnClose(job_), PRN_OK);
-  job_ = nullptr;
-  decode::DecodeResult decoded = decode::DecodePcl(root_.ReadFile("Testout.txt"));
-  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  decode::DecodeResult decoded;
+  ASSERT_NO_FATAL_FAILURE(CloseAndDecode(&decoded));
   ASSERT_EQ(decoded.pages.size(), 2u);
   EXPECT_FALSE(decoded.pages[0].IsBlank());
   EXPECT_EQ(decode::DescribeInkDifference(decoded.pages[0], decoded.pages[1]), "");
