@@ -23,6 +23,8 @@ function(qy_add_driver name)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   endif()
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Programs that load the drivers (the command line) are built with them.
+  set_property(GLOBAL APPEND PROPERTY QY_DRIVER_TARGETS ${name})
 endfunction()
 
 # A GoogleTest program registered with CTest. Tests run with their own
@@ -36,4 +38,60 @@ function(qy_add_test name)
   # test and in every program it starts.
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+endfunction()
+
+# A libFuzzer target, built only with -DQY_BUILD_FUZZERS=ON (clang). The whole
+# fuzzing build is compiled with coverage instrumentation, so a fuzzer may link
+# our libraries as well as compile sources in. CI runs every fuzzer listed in
+# fuzz/fuzzers.txt for RUNS inputs of at most MAX_LEN bytes
+# (tools/scripts/run-fuzzers.sh). The seed corpus comes from SEED_WRITER, a
+# program target that writes its files into the folder it is given, and/or
+# from SEED_DIR, a folder of files in the source tree.
+function(qy_add_fuzzer name)
+  if(NOT QY_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "RUNS;MAX_LEN;SEED_WRITER;SEED_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 4096)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz/${name}_corpus)
+  set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+  set(depends "")
+  if(ARG_SEED_WRITER)
+    list(APPEND commands COMMAND ${ARG_SEED_WRITER} ${corpus})
+    list(APPEND depends ${ARG_SEED_WRITER})
+  endif()
+  if(ARG_SEED_DIR)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_SEED_DIR} ${corpus})
+    file(GLOB_RECURSE seed_files ${ARG_SEED_DIR}/*)
+    list(APPEND depends ${seed_files})
+  endif()
+  add_custom_command(OUTPUT ${corpus}/.written ${commands}
+    COMMAND ${CMAKE_COMMAND} -E touch ${corpus}/.written
+    DEPENDS ${depends}
+    COMMENT "Writing the seed corpus of ${name}")
+  add_custom_target(${name}_corpus DEPENDS ${corpus}/.written)
+  add_dependencies(${name} ${name}_corpus)
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
+  set_property(GLOBAL APPEND PROPERTY QY_FUZZER_LIST "${name} ${ARG_RUNS} ${ARG_MAX_LEN}")
+endfunction()
+
+# Writes fuzz/fuzzers.txt: one line per fuzzer, "name runs max_len".
+function(qy_write_fuzzer_list)
+  if(NOT QY_BUILD_FUZZERS)
+    return()
+  endif()
+  get_property(list GLOBAL PROPERTY QY_FUZZER_LIST)
+  list(JOIN list "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/fuzzers.txt "${text}\n")
 endfunction()

@@ -2,7 +2,7 @@
 
 #include "platform/message_box.h"
 #include "platform/text.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 namespace quillory {
 

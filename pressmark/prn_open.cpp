@@ -1,7 +1,7 @@
 // Opening and closing jobs, and the capability query without a job.
 #include "pressmark/driver_binding.h"
 #include "pressmark/pressmark.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include "platform/system.h"
 

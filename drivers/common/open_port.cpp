@@ -1,7 +1,7 @@
 #include "drivers/common/open_port.h"
 
 #include "platform/text.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 namespace quillory {
 

@@ -4,7 +4,7 @@
 #include "drivers/common/open_port.h"
 #include "drivers/common/panasonic_packet.h"
 #include "platform/system.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "drivers/common/driver_info.h"
 #include "drivers/common/open_port.h"
 #include "platform/text.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include <memory>
 #include <new>

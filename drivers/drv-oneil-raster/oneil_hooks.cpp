@@ -3,7 +3,7 @@
 #include "drivers/common/margin_offset.h"
 #include "drivers/drv-oneil-raster/oneil_hooks.h"
 #include "drivers/drv-oneil-raster/oneil_model.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 namespace quillory::oneil {
 

@@ -4,7 +4,7 @@
 #include "drivers/common/driver_info.h"
 #include "drivers/common/margin_offset.h"
 #include "drivers/drv-panasonic-raster/panasonic_raster_job.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 namespace quillory::panasonic_raster {
 namespace {

@@ -1,7 +1,7 @@
 #include "drivers/drv-pcl/pcl_paper.h"
 
 #include "drivers/common/driver_contract.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 namespace quillory::pcl {
 namespace {

@@ -2,7 +2,7 @@
 #include "drivers/common/driver_info.h"
 #include "drivers/common/margin_offset.h"
 #include "drivers/drv-star-tsp/star_job.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

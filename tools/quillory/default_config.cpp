@@ -1,7 +1,7 @@
 #include "tools/quillory/default_config.h"
 
 #include "platform/paths.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,41 +1,74 @@
-// The Quillory command line.
+// The Quillory command line: one table of commands, each in its own file.
+#include "tools/decoders/preview.h"
 #include "tools/quillory/print_command.h"
 #include "tools/quillory/setup_command.h"
-#include "tools/decoders/preview.h"
-#include "tools/simulators/panasonic_simulator.h"
+#include "tools/simulators/simulate_command.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
-void Usage() {
-  std::puts("usage: quillory COMMAND [ARGS]\n"
-            "  setup     list the printer drivers, show or write the printer configuration\n"
-            "  print     print a text or image file on the configured printer\n"
-            "  preview   write the pages of a captured printer stream as PNG files\n"
-            "  simulate  run a printer simulator (simulate panasonic --help)\n"
-            "Run `quillory COMMAND --help` for a command's options.");
+struct Command {
+  const char* name;
+  const char* summary;
+  int (*run)(int argc, char** argv); // the arguments after the command's name
+};
+
+int RunPreviewCommand(int argc, char** argv) { return quillory::decode::RunPreview(argc + 1, argv - 1); }
+
+const Command kCommands[] = {
+    {"setup", "list the printer drivers, show or write the printer configuration", quillory::cli::RunSetup},
+    {"print", "print files on the configured printer", quillory::cli::RunPrint},
+    {"preview", "write the pages of a captured printer stream as PNG files", RunPreviewCommand},
+    {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},
+};
+
+void Usage(FILE* to) {
+  std::fprintf(to, "usage: quillory COMMAND [ARGS]\n       quillory --version\n\nCommands:\n");
+  for (const auto& c : kCommands) std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
+  std::fprintf(to, "  %-10s %s\n", "help", "this text, or `quillory help COMMAND` for a command's options");
+  std::fprintf(to, "\nRun `quillory COMMAND --help` for a command's options.\n");
+}
+
+const Command* Find(std::string_view name) {
+  for (const auto& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    Usage();
-    return argc < 2 ? 2 : 0;
-  }
-  const char* command = argv[1];
-  if (!std::strcmp(command, "setup")) return quillory::cli::RunSetup(argc - 2, argv + 2);
-  if (!std::strcmp(command, "print")) return quillory::cli::RunPrint(argc - 2, argv + 2);
-  if (!std::strcmp(command, "preview")) return quillory::decode::RunPreview(argc - 1, argv + 1);
-  if (!std::strcmp(command, "simulate")) {
-    if (argc >= 3 && !std::strcmp(argv[2], "panasonic")) return RunPanasonicSimulator(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: quillory simulate panasonic [--port N | --pty] [--id HHHH] [--handshake KIND]\n"
-                         "                                  [--reply N=KIND] [--count N]\n");
+  if (argc < 2) {
+    Usage(stderr);
     return 2;
   }
-  std::fprintf(stderr, "quillory: unknown command \"%s\"\n", command);
-  Usage();
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    Usage(stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("quillory %s\n", QUILLORY_VERSION);
+    return 0;
+  }
+  if (command == "help") {
+    if (argc < 3) {
+      Usage(stdout);
+      return 0;
+    }
+    const Command* c = Find(argv[2]);
+    if (!c) {
+      std::fprintf(stderr, "quillory help: unknown command \"%s\"\n", argv[2]);
+      return 2;
+    }
+    char help[] = "--help";
+    char* helpArgs[] = {argv[2], help, nullptr};
+    return c->run(1, helpArgs + 1);
+  }
+  if (const Command* c = Find(command)) return c->run(argc - 2, argv + 2);
+  std::fprintf(stderr, "quillory: unknown command \"%s\"\n", argv[1]);
+  Usage(stderr);
   return 2;
 }

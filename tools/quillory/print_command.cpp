@@ -3,7 +3,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 #include "tools/decoders/preview.h"
 #include "tools/quillory/default_config.h"
 #include "tools/quillory/image_job.h"

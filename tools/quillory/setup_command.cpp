@@ -1,7 +1,7 @@
 #include "tools/quillory/setup_command.h"
 
 #include "platform/text.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 #include "tools/quillory/driver_catalog.h"
 
 #include <algorithm>

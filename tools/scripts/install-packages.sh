@@ -9,6 +9,16 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libpng-dev libjpeg-dev libgif-dev zlib1g-dev
   clang libclang-rt-14-dev
+  # barcodes drawn by the renderer, read back by the tests
+  libzint-dev zbar-tools libzbar-dev
+  # the automation server's Python host
+  pybind11-dev python3-dev
+  # the conversion link and server
+  libssl-dev libsqlite3-dev libpoppler-cpp-dev poppler-utils antiword
+  # spreadsheets
+  liborcus-dev
+  # the CUPS filter, backend and PPDs, and the tests' real scheduler
+  libcups2-dev libcupsimage2-dev cups cups-client cups-bsd cups-filters ghostscript
 )
 
 missing=()

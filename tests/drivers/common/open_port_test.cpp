@@ -1,7 +1,7 @@
 // The port request each driver builds from the configuration.
 #include "drivers/common/open_port.h"
 #include "interfaces/outlib.h"
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 #include "tests/support/test_support.h"
 
 using namespace quillory;

@@ -1,6 +1,6 @@
 // The "prnt.cfg" reader and writer: the archive string encoding, both
 // versions, and files that end early or lie about their lengths.
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 #include "tests/support/test_support.h"
 
 using namespace quillory;

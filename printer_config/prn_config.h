@@ -1,7 +1,7 @@
 #pragma once
 // The printer configuration "prnt.cfg": which driver library prints and how
 // its printer is reached. Read afresh on every use by the print manager and
-// by every driver (each library carries this reader).
+// by every driver (each library carries this reader); written by `quillory setup`.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "pressmark/prn_config.h"
+#include "printer_config/prn_config.h"
 
 #include "platform/paths.h"
 #include "platform/text.h"

@@ -1,0 +1,50 @@
+#include "tools/simulators/simulate_command.h"
+
+#include "tools/simulators/panasonic_simulator.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace quillory::sim {
+
+namespace {
+
+struct Simulator {
+  const char* name;
+  const char* summary;
+  int (*run)(int argc, char** argv); // argv[0] is the simulator's name
+};
+
+// One line per simulated printer.
+const Simulator kSimulators[] = {
+    {"panasonic", "a Panasonic roll printer (packet protocol, raster and native)", RunPanasonicSimulator},
+};
+
+void Usage(FILE* to) {
+  std::fprintf(to, "usage: quillory simulate NAME [OPTIONS]\n"
+                   "Runs a printer that answers, on TCP loopback or a pseudo-terminal, to try a driver\n"
+                   "without the printer. Printers:\n");
+  for (const auto& s : kSimulators) std::fprintf(to, "  %-12s %s\n", s.name, s.summary);
+  std::fprintf(to, "Run `quillory simulate NAME --help` for a printer's options.\n");
+}
+
+} // namespace
+
+int RunSimulate(int argc, char** argv) {
+  if (argc < 1) {
+    Usage(stderr);
+    return 2;
+  }
+  const std::string_view name = argv[0];
+  if (name == "--help" || name == "-h") {
+    Usage(stdout);
+    return 0;
+  }
+  for (const auto& s : kSimulators)
+    if (name == s.name) return s.run(argc, argv);
+  std::fprintf(stderr, "quillory simulate: unknown printer \"%s\"\n", argv[0]);
+  Usage(stderr);
+  return 2;
+}
+
+} // namespace quillory::sim
