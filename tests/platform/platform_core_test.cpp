@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/string_list.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/test_support.h"
 
@@ -90,6 +91,34 @@ TEST(Settings, ReadWriteAndMissingKeys) {
   EXPECT_EQ(qyGetPlatformSetting("ports", "default", nullptr, value, sizeof value), 12);
   EXPECT_EQ(qyGetPlatformSetting("tcp", "connect_timeout_ms", nullptr, value, sizeof value), 3);
   EXPECT_EQ(root.ReadFile("platform.ini"), "[ports]\nCOM1=/dev/pts/3\ndefault=/dev/usb/lp0\n[tcp]\nconnect_timeout_ms=100\n");
+}
+
+TEST(Waits, ThePercentSettingScalesEveryWaitAndBadValuesKeepItWhole) {
+  DeviceRoot root;
+  EXPECT_EQ(qyWaitLength(17600), 17600u); // no platform.ini
+  struct Case {
+    const char* value;
+    uint32_t milliseconds, expected;
+  } cases[] = {
+      {"0", 17600, 0},          {"50", 1100, 550},        {"1", 1100, 11},
+      {"100", 1100, 1100},      {"250", 1000, 2500},      {"10000", 1000, 100000},
+      {"0   ; skip the waits", 1100, 0},                   {"10001", 1000, 1000},
+      {"-5", 1000, 1000},       {"fast", 1000, 1000},     {"", 1000, 1000},
+      {"5 0", 1000, 1000},      {"50%", 1000, 1000},      {"20", 4294967295u, 858993459},
+      {"200", 4294967295u, 4294967295u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_EQ(qySetPlatformSetting("waits", "percent", c.value), 0);
+    EXPECT_EQ(qyWaitLength(c.milliseconds), c.expected);
+  }
+  // With the waits skipped, a sheet's 17.6 seconds pass at once; a recording
+  // sleeper still hears the length that was asked for.
+  ASSERT_EQ(qySetPlatformSetting("waits", "percent", "0"), 0);
+  qySleep(17600);
+  SleepRecorder sleeps;
+  qySleep(1100);
+  EXPECT_EQ(sleeps.sleeps(), std::vector<uint32_t>{1100});
 }
 
 TEST(CodePage, Windows1252BothWays) {
