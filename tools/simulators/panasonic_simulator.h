@@ -4,13 +4,14 @@
 // or owns a pseudo-terminal, answers the handshake, checks every packet's
 // framing, CRC, sequence number and identifier, acknowledges good packets,
 // and misbehaves on request so every path of a driver can be exercised.
+#include "tools/simulators/simulator_link.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quillory::sim {
@@ -74,8 +75,8 @@ public:
   bool StartPseudoTerminal();
   void Stop();
 
-  int port() const { return port_; }
-  const std::string& devicePath() const { return devicePath_; }
+  int port() const { return link_.port(); }
+  const std::string& devicePath() const { return link_.devicePath(); }
 
   // Called on the simulator's thread for every packet, after it was answered.
   void SetObserver(std::function<void(const ReceivedPacket&)> observer);
@@ -88,21 +89,21 @@ public:
   bool WaitForPackets(size_t count, int timeoutMs = 5000) const;
 
 private:
-  struct Connection;
-  void RunTcp();
-  void Serve(int fd, int connection);
-  void Process(int fd, Connection& state);
-  void AnswerHandshake(int fd, Connection& state);
-  void AnswerPacket(int fd, Connection& state, ReceivedPacket packet);
+  // The state of the connection being served (on the link's thread).
+  struct Connection {
+    int number = 0;
+    std::vector<uint8_t> input;
+    bool handshaken = false;
+    uint8_t id[2] = {0, 0};
+    int expected = 1; // the sequence number of the next new packet
+  };
+  void Process(Connection& state);
+  void AnswerHandshake(Connection& state);
+  void AnswerPacket(Connection& state, ReceivedPacket packet);
+  void Reply(const std::vector<uint8_t>& bytes) { link_.Send(bytes); }
 
   Options options_;
-  int listenFd_ = -1;
-  int masterFd_ = -1;
-  int slaveFd_ = -1;
-  int wakeFds_[2] = {-1, -1};
-  int port_ = 0;
-  std::string devicePath_;
-  std::thread thread_;
+  Connection connection_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
@@ -110,6 +111,7 @@ private:
   std::vector<uint8_t> stray_;
   int handshakes_ = 0;
   std::function<void(const ReceivedPacket&)> observer_;
+  SimulatorLink link_; // last: its thread stops before the state above goes
 };
 
 // Names of the replies as the command line takes them ("ack", "resend",
