@@ -1,5 +1,7 @@
 #include "tools/decoders/pcl_decoder.h"
 
+#include "tools/decoders/packbits.h"
+
 #include <cstdio>
 
 namespace quillory::decode {
@@ -229,25 +231,9 @@ private:
       for (std::size_t i = 0; i < data.size(); i += 2)
         if (!put(static_cast<uint8_t>(data[i + 1]), static_cast<uint8_t>(data[i]) + 1u)) return tooLong();
     } else {
-      for (std::size_t i = 0; i < data.size();) {
-        const int control = static_cast<int8_t>(data[i++]);
-        if (control >= 0) {
-          const std::size_t count = static_cast<std::size_t>(control) + 1;
-          if (count > data.size() - i) {
-            *problem = "literal run cut off";
-            return false;
-          }
-          for (std::size_t k = 0; k < count; ++k)
-            if (!put(static_cast<uint8_t>(data[i + k]), 1)) return tooLong();
-          i += count;
-        } else if (control != -128) {
-          if (i >= data.size()) {
-            *problem = "repeated run cut off";
-            return false;
-          }
-          if (!put(static_cast<uint8_t>(data[i++]), static_cast<std::size_t>(1 - control))) return tooLong();
-        }
-      }
+      std::size_t produced = 0;
+      if (!ExpandPackBits(data, out, want, &produced, problem)) return false;
+      got = produced;
     }
     if (got != want) {
       *problem = "row expands to " + std::to_string(got) + " bytes instead of " + std::to_string(want);

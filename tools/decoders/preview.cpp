@@ -12,8 +12,7 @@
 namespace quillory::decode {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quillory preview STREAM [-o PAGE.png] [--language pcl|oneil-4t|oneil-2t|star|panasonic]";
+const std::string kUsage = "usage: quillory preview STREAM [-o PAGE.png] [--language " + LanguageNames() + "]";
 
 std::string PagePath(const std::string& base, std::size_t index, std::size_t count) {
   if (count == 1) return base;

@@ -2,7 +2,7 @@
 // The "preview" command: writes each page of a captured printer stream as a
 // PNG file.
 //
-//   preview STREAM [-o PAGE.png] [--language pcl|oneil-4t|oneil-2t|star|panasonic]
+//   preview STREAM [-o PAGE.png] [--language NAME] (LanguageNames lists them)
 //
 // One page goes to PAGE.png, several to PAGE-1.png, PAGE-2.png, ... Without
 // -o the name is STREAM with its extension replaced by ".png". Without

@@ -1,5 +1,7 @@
 #include "tools/decoders/stream_language.h"
 
+#include "tools/decoders/canon_decoder.h"
+#include "tools/decoders/mw140_decoder.h"
 #include "tools/decoders/oneil_decoder.h"
 #include "tools/decoders/panasonic_decoder.h"
 #include "tools/decoders/pcl_decoder.h"
@@ -7,31 +9,61 @@
 
 namespace quillory::decode {
 
+namespace {
+
+DecodeResult DecodePanasonicPages(std::string_view stream) {
+  PanasonicDecodeResult full = DecodePanasonic(stream);
+  return static_cast<DecodeResult&&>(full);
+}
+
+struct Language {
+  StreamLanguage language;
+  const char* name;
+  DecodeResult (*decode)(std::string_view stream);
+};
+
+// One line per printer language.
+const Language kLanguages[] = {
+    {StreamLanguage::kPcl, "pcl", [](std::string_view s) { return DecodePcl(s); }},
+    {StreamLanguage::kOneil4t, "oneil-4t", [](std::string_view s) { return DecodeOneilEz(s, kOneil4tLineBytes); }},
+    {StreamLanguage::kOneil2t, "oneil-2t", [](std::string_view s) { return DecodeOneilEz(s, kOneil2tLineBytes); }},
+    {StreamLanguage::kStar, "star", [](std::string_view s) { return DecodeStarRaster(s); }},
+    {StreamLanguage::kPanasonic, "panasonic", DecodePanasonicPages},
+    {StreamLanguage::kMw140, "mw140", DecodeMw140},
+    {StreamLanguage::kCanon, "canon", DecodeCanon},
+};
+
+const Language* Find(StreamLanguage language) {
+  for (const Language& entry : kLanguages)
+    if (entry.language == language) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
 StreamLanguage LanguageFromName(std::string_view name) {
-  if (name == "pcl") return StreamLanguage::kPcl;
-  if (name == "oneil-4t") return StreamLanguage::kOneil4t;
-  if (name == "oneil-2t") return StreamLanguage::kOneil2t;
-  if (name == "star") return StreamLanguage::kStar;
-  if (name == "panasonic") return StreamLanguage::kPanasonic;
+  for (const Language& entry : kLanguages)
+    if (name == entry.name) return entry.language;
   return StreamLanguage::kUnknown;
 }
 
 const char* LanguageName(StreamLanguage language) {
-  switch (language) {
-    case StreamLanguage::kPcl: return "pcl";
-    case StreamLanguage::kOneil4t: return "oneil-4t";
-    case StreamLanguage::kOneil2t: return "oneil-2t";
-    case StreamLanguage::kStar: return "star";
-    case StreamLanguage::kPanasonic: return "panasonic";
-    case StreamLanguage::kUnknown: break;
-  }
-  return "unknown";
+  const Language* entry = Find(language);
+  return entry ? entry->name : "unknown";
+}
+
+std::string LanguageNames() {
+  std::string names;
+  for (const Language& entry : kLanguages) names += (names.empty() ? "" : "|") + std::string(entry.name);
+  return names;
 }
 
 StreamLanguage DetectLanguage(std::string_view s) {
   auto startsWith = [&](std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; };
   if (startsWith(std::string_view("\x05\x00\x00", 3)) || (s.size() >= 6 && s[0] == 0x02 && s[4] == 'P'))
     return StreamLanguage::kPanasonic;
+  if (startsWith(std::string_view("\x1b@M\x02", 4))) return StreamLanguage::kMw140;
+  if (startsWith("\x1b[K")) return StreamLanguage::kCanon;
   if (startsWith("\x1b\x1e") || startsWith("\x1b\x07") || startsWith("\x1b*rR") || startsWith("\x1b*rA"))
     return StreamLanguage::kStar;
   const std::size_t firstByte = s.find_first_not_of('\0');
@@ -50,17 +82,7 @@ StreamLanguage DetectLanguage(std::string_view s) {
 }
 
 DecodeResult DecodeStream(std::string_view stream, StreamLanguage language) {
-  switch (language) {
-    case StreamLanguage::kPcl: return DecodePcl(stream);
-    case StreamLanguage::kOneil4t: return DecodeOneilEz(stream, kOneil4tLineBytes);
-    case StreamLanguage::kOneil2t: return DecodeOneilEz(stream, kOneil2tLineBytes);
-    case StreamLanguage::kStar: return DecodeStarRaster(stream);
-    case StreamLanguage::kPanasonic: {
-      PanasonicDecodeResult full = DecodePanasonic(stream);
-      return static_cast<DecodeResult&&>(full);
-    }
-    case StreamLanguage::kUnknown: break;
-  }
+  if (const Language* entry = Find(language)) return entry->decode(stream);
   DecodeResult result;
   result.Fail(0, "unknown printer language");
   return result;

@@ -7,11 +7,13 @@
 
 namespace quillory::decode {
 
-enum class StreamLanguage { kUnknown, kPcl, kOneil4t, kOneil2t, kStar, kPanasonic };
+enum class StreamLanguage { kUnknown, kPcl, kOneil4t, kOneil2t, kStar, kPanasonic, kMw140, kCanon };
 
-// "pcl", "oneil-4t", "oneil-2t", "star", "panasonic"; kUnknown for others.
+// "pcl", "oneil-4t", "oneil-2t", "star", "panasonic", ...; kUnknown for others.
 StreamLanguage LanguageFromName(std::string_view name);
 const char* LanguageName(StreamLanguage language);
+// Every language's name, joined by "|" (for usage texts).
+std::string LanguageNames();
 
 // Looks at how the stream starts; the O'Neil line width is told apart by
 // the 4-inch page prologue, or else by which width the graphics lines fit.
