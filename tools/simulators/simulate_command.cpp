@@ -1,5 +1,6 @@
 #include "tools/simulators/simulate_command.h"
 
+#include "tools/simulators/brother_simulator.h"
 #include "tools/simulators/panasonic_simulator.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ struct Simulator {
 // One line per simulated printer.
 const Simulator kSimulators[] = {
     {"panasonic", "a Panasonic roll printer (packet protocol, raster and native)", RunPanasonicSimulator},
+    {"brother", "a Brother MW140 sheet printer (raster stream, status blocks, sheets as PNG)", RunBrotherSimulator},
 };
 
 void Usage(FILE* to) {
