@@ -48,7 +48,7 @@ int BuildRasterPage(RasterJob* job) {
   job->pageWidth = job->canvas.bitmapWidth - geometry.leftOffset;
   if (geometry.pageWidthCap > 0 && job->pageWidth > geometry.pageWidthCap) job->pageWidth = geometry.pageWidthCap;
   if (geometry.fixedPageWidth > 0) job->pageWidth = geometry.fixedPageWidth;
-  job->pageHeight = job->canvas.bitmapHeight;
+  job->pageHeight = job->canvas.bitmapHeight - geometry.pageHeightCut;
   return PRN_OK;
 }
 

@@ -28,6 +28,7 @@ struct PageGeometry {
   int leftOffset = 0;        // dots added to every x coordinate
   int pageWidthCap = 0;      // > 0: the reported page width is at most this
   int fixedPageWidth = 0;    // > 0: the reported page width is always this
+  int pageHeightCut = 0;     // dots taken off the reported page height (a margin across a turned page)
 };
 
 // The per-driver hooks. Each receives the driver's job record through its
