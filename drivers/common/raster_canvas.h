@@ -91,6 +91,18 @@ private:
   int Finish();
 };
 
+// Shows the progress of a page being sent for as long as it lives.
+class ProgressShown {
+public:
+  explicit ProgressShown(RasterCanvas& canvas) : canvas_(canvas) { canvas_.ShowProgress(); }
+  ~ProgressShown() { canvas_.HideProgress(); }
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+
+private:
+  RasterCanvas& canvas_;
+};
+
 // The message a driver shows when the printer stops taking data while a page
 // is being sent.
 void ShowTimeoutMessage();

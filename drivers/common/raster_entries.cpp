@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace quillory {
 
@@ -30,6 +32,22 @@ int InitRasterJob(RasterJob* job, const RasterDriverHooks* hooks) {
   job->hooks = hooks;
   job->orientation = PRN_PORTRAIT;
   return BuildRasterPage(job);
+}
+
+int OpenPlainRasterJob(void** handle, const RasterDriverHooks* hooks, PortZeroMode mode,
+                       int (*afterPortSetUp)(RasterJob*)) {
+  if (!handle) return PRN_ERR_NO_JOB;
+  if (*handle) return PRN_ERR_ALREADY_OPEN;
+  std::unique_ptr<RasterJob> job(new (std::nothrow) RasterJob);
+  if (!job) return PRN_ERR_FAILED;
+  if (int result = InitRasterJob(job.get(), hooks); result != PRN_OK) return result;
+  int result = OpenPort(&job->port, mode);
+  if (result == PRN_OK) {
+    result = OutLibOpen(job->port);
+    if (afterPortSetUp) afterPortSetUp(job.get());
+  }
+  *handle = job.release();
+  return result;
 }
 
 int BuildRasterPage(RasterJob* job) {

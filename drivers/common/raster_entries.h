@@ -3,6 +3,7 @@
 // exported Prn* entry converts its handle to the RasterJob (null for a null
 // handle) and calls the function here; the x coordinates of every drawing
 // entry are moved right by the job's left offset.
+#include "drivers/common/open_port.h"
 #include "drivers/common/raster_job.h"
 #include "platform/graphics/bitmap.h"
 
@@ -11,6 +12,15 @@ namespace quillory {
 // Sets the hooks and orientation 0 and builds the canvas, left offset and
 // page size (BuildRasterPage). 0 or the canvas result.
 int InitRasterJob(RasterJob* job, const RasterDriverHooks* hooks);
+
+// PrnOpenByConfig of a driver whose job record is a plain RasterJob: a
+// variable that already holds a job gives 3. Without a canvas there is no
+// job (the variable is left as it was); otherwise the port is set up and
+// opened, `afterPortSetUp` (when given) runs once the port is set up whatever
+// the open gave (its result is not taken), and the job is handed back even
+// after a port failure, for PrnClose. The first failure is returned.
+int OpenPlainRasterJob(void** handle, const RasterDriverHooks* hooks, PortZeroMode mode,
+                       int (*afterPortSetUp)(RasterJob*) = nullptr);
 
 // Computes the geometry for the job's orientation and (re)builds the canvas,
 // left offset, page width and page height. 0, the geometry hook's result, or

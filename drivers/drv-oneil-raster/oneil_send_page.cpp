@@ -34,13 +34,6 @@ private:
   OutLibHandle port_;
 };
 
-// Hides the progress display however the page ends.
-struct ProgressShown {
-  explicit ProgressShown(RasterCanvas& canvas) : canvas_(canvas) { canvas_.ShowProgress(); }
-  ~ProgressShown() { canvas_.HideProgress(); }
-  RasterCanvas& canvas_;
-};
-
 } // namespace
 
 int SendPage(RasterJob* job) {

@@ -37,18 +37,6 @@ const BarcodeItem* BarcodeAt(const PanasonicRasterJob& job, int line) {
   return found == job.barcodes.end() ? nullptr : &*found;
 }
 
-// Keeps the progress display up for the time the page is being sent.
-class ProgressShown {
-public:
-  explicit ProgressShown(RasterCanvas& canvas) : canvas_(canvas) { canvas_.ShowProgress(); }
-  ~ProgressShown() { canvas_.HideProgress(); }
-  ProgressShown(const ProgressShown&) = delete;
-  ProgressShown& operator=(const ProgressShown&) = delete;
-
-private:
-  RasterCanvas& canvas_;
-};
-
 } // namespace
 
 int SendPage(RasterJob* raster) {

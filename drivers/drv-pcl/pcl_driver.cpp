@@ -10,7 +10,6 @@
 #include "drivers/drv-pcl/pcl_paper.h"
 
 #include <memory>
-#include <new>
 
 using quillory::RasterJob;
 
@@ -29,20 +28,10 @@ QY_DRIVER_ENTRY int DrvGetDriverInfo(QyString* printerName, QyString* version, Q
   return quillory::pcl::Hooks().DriverInfo(printerName, version, papers, margins, modes);
 }
 
+// ESC * goes out once the port is set up, whatever its open gave.
 QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
-  if (!handle) return PRN_ERR_NO_JOB;
-  if (*handle) return PRN_ERR_ALREADY_OPEN;
-  std::unique_ptr<RasterJob> job(new (std::nothrow) RasterJob);
-  if (!job) return PRN_ERR_FAILED;
-  // Without a canvas there is no job: the caller's variable stays as it was.
-  if (int result = quillory::InitRasterJob(job.get(), &quillory::pcl::Hooks()); result != PRN_OK) return result;
-  int result = quillory::OpenPort(&job->port, quillory::PortZeroMode::Plain);
-  if (result == PRN_OK) {
-    result = OutLibOpen(job->port);
-    quillory::pcl::StartJob(job.get()); // sent whatever the open gave
-  }
-  *handle = job.release(); // handed back even after a port failure; PrnClose releases it
-  return result;
+  return quillory::OpenPlainRasterJob(handle, &quillory::pcl::Hooks(), quillory::PortZeroMode::Plain,
+                                      quillory::pcl::StartJob);
 }
 
 QY_DRIVER_ENTRY int PrnClose(PrnJob handle) {

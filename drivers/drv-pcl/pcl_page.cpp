@@ -1,7 +1,8 @@
 #include "drivers/drv-pcl/pcl_page.h"
 
 #include "drivers/common/driver_contract.h"
-#include "drivers/common/driver_info.h"
+#include "drivers/common/office_paper.h"
+#include "drivers/common/send_buffer.h"
 #include "drivers/drv-pcl/pcl_paper.h"
 #include "drivers/drv-pcl/pcl_rotation.h"
 #include "drivers/drv-pcl/pcl_run_length.h"
@@ -32,38 +33,17 @@ int WriteNumbered(RasterJob* job, const char* prefix, int number, char suffix) {
   return Write(job, command, static_cast<size_t>(length));
 }
 
-// Output gathered into one buffer and written in large pieces.
-class SendBuffer {
-public:
-  SendBuffer(RasterJob* job, uint8_t* storage) : job_(job), data_(storage) {}
-  size_t size() const { return size_; }
-  void AppendRow(const uint8_t* encoded, size_t length) {
-    size_ += static_cast<size_t>(std::snprintf(reinterpret_cast<char*>(data_ + size_), 16, "%c*b%zuW", kEsc, length));
-    std::memcpy(data_ + size_, encoded, length);
-    size_ += length;
-  }
-  int Flush() {
-    int result = Write(job_, data_, size_);
-    size_ = 0;
-    return result;
-  }
-
-private:
-  RasterJob* job_;
-  uint8_t* data_;
-  size_t size_ = 0;
-};
+// One row: ESC*b#W and the row's bytes.
+void AppendRow(SendBuffer& pending, const uint8_t* encoded, size_t length) {
+  char header[24];
+  const int headerLength = std::snprintf(header, sizeof header, "%c*b%zuW", kEsc, length);
+  pending.Append(std::string_view(header, static_cast<size_t>(headerLength)));
+  pending.Append(encoded, length);
+}
 
 int DriverInfo(QyString* printerName, QyString* version, QyStringList* papers, QyStringList* margins,
                QyStringList* modes) {
-  return FillDriverInfo(
-      {u"HP & Compatibles",
-       {u"Letter (8.5 x 11)", u"Franklin Monarch (8.5 x 11)", u"Franklin Classic (5.5 x 8.5)",
-        u"Franklin Compact (4.25 x 6.75)", u"Franklin Pocket (3.5 x 6)", u"Legal (8.5 x 14)", u"Executive",
-        u"A4 (210mm x 297mm)", u"A5 (148mm x 220mm)", u"A6 (105mm x 148mm)", u"Envelope #10", u"Envelope DL",
-        u"Envelope C5", u"Envelope Monarch"},
-       {u"0", u"0.25", u"0.5", u"0.75", u"1", u"1.25", u"1.5", u"1.75", u"2"}},
-      printerName, version, papers, margins, modes);
+  return FillOfficeDriverInfo(u"HP & Compatibles", printerName, version, papers, margins, modes);
 }
 
 } // namespace
@@ -106,7 +86,7 @@ int SendPage(RasterJob* job) {
     return result;
   };
 
-  SendBuffer pending(job, sendStorage.get());
+  SendBuffer pending(job->port, sendStorage.get());
   while (walk == 0) {
     if (pending.size() > kSendThreshold) {
       if (int result = pending.Flush(); result != 0) {
@@ -115,7 +95,7 @@ int SendPage(RasterJob* job) {
       }
     }
     size_t length = EncodeRunLength(std::span<const uint8_t>(line, lineBytes), encoded.get());
-    pending.AppendRow(encoded.get(), length);
+    AppendRow(pending, encoded.get(), length);
     walk = canvas.NextLine(&line);
   }
   canvas.HideProgress();

@@ -10,15 +10,6 @@ namespace quillory::pcl {
 
 inline constexpr int kResolution = 300;
 
-struct PaperInches {
-  double width;
-  double height;
-};
-
-// The paper of a configured name; names are matched exactly, and anything
-// unknown prints as Letter.
-PaperInches PaperFor(std::u16string_view paperName);
-
 // The left offset in dots for a configured margin choice; text that is not
 // one of the offered choices gives 0.
 int LeftOffsetDots(std::u16string_view leftMargin);

@@ -37,12 +37,6 @@ std::string SkipCommand(int lines) {
   return command;
 }
 
-struct ProgressShown {
-  explicit ProgressShown(RasterCanvas& canvas) : canvas_(canvas) { canvas_.ShowProgress(); }
-  ~ProgressShown() { canvas_.HideProgress(); }
-  RasterCanvas& canvas_;
-};
-
 // Sends the page's lines; the first write that still fails after all its
 // attempts ends the walk and is returned.
 int SendLines(StarJob* job, uint8_t* line, int width) {
