@@ -3,12 +3,12 @@
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/driver_info.h"
 #include "drivers/common/retrying_write.h"
+#include "drivers/common/send_buffer.h"
 #include "drivers/drv-mw140/mw140_packbits.h"
 #include "drivers/drv-mw140/mw140_paper.h"
 #include "drivers/drv-mw140/mw140_status.h"
 #include "platform/system.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -26,37 +26,18 @@ constexpr std::string_view kFormFeed = "\x0C"sv;
 constexpr uint8_t kBlankLine = 'Z';
 constexpr uint8_t kLine = 'G';
 
-// Lines gathered into one buffer and written in pieces of at most
-// kSendBufferBytes, each write retried.
-class SendBuffer {
-public:
-  SendBuffer(OutLibHandle port, uint8_t* storage) : port_(port), data_(storage) {}
-  size_t size() const { return size_; }
-  // Writes what is gathered first when `bytes` more would fill the buffer:
-  // a write carries at most kSendBufferBytes - 1 bytes.
-  int MakeRoom(size_t bytes) { return size_ + bytes >= kSendBufferBytes ? Flush() : PRN_OK; }
-  void Append(uint8_t byte) { data_[size_++] = byte; }
-  void Append(const uint8_t* bytes, size_t length) {
-    std::memcpy(data_ + size_, bytes, length);
-    size_ += length;
-  }
-  int Flush() {
-    const int result = RetryingWrite(port_, std::span<const uint8_t>(data_, size_), kWriteAttempts);
-    size_ = 0;
-    return result;
-  }
+// Writes what is gathered first when `bytes` more would fill the buffer: a
+// write carries at most kSendBufferBytes - 1 bytes.
+int MakeRoom(SendBuffer& pending, size_t bytes) {
+  return pending.size() + bytes >= kSendBufferBytes ? pending.Flush() : PRN_OK;
+}
 
-private:
-  OutLibHandle port_;
-  uint8_t* data_;
-  size_t size_ = 0;
-};
-
-struct ProgressShown {
-  explicit ProgressShown(RasterCanvas& canvas) : canvas_(canvas) { canvas_.ShowProgress(); }
-  ~ProgressShown() { canvas_.HideProgress(); }
-  RasterCanvas& canvas_;
-};
+// The printer's status, read from the job's port.
+int ReadPrinterStatus(OutLibHandle port) {
+  return ReadStatus([port](uint8_t* buffer, int* length, int timeoutMs) {
+    return OutLibRcvData(port, buffer, length, timeoutMs);
+  });
+}
 
 int DriverInfo(QyString* printerName, QyString* version, QyStringList* papers, QyStringList* margins,
                QyStringList* modes) {
@@ -71,7 +52,7 @@ int DriverInfo(QyString* printerName, QyString* version, QyStringList* papers, Q
 int StartJob(RasterJob* job) {
   if (int result = RetryingWrite(job->port, kInitialise, kWriteAttempts); result != 0) return result;
   if (int result = RetryingWrite(job->port, kPackBitsMode, kWriteAttempts); result != 0) return result;
-  return ReadStatus(job->port);
+  return ReadPrinterStatus(job->port);
 }
 
 int SendPage(RasterJob* job) {
@@ -88,19 +69,19 @@ int SendPage(RasterJob* job) {
   uint8_t* line = nullptr;
   int walk = canvas.FirstLine(&line);
   if (walk != 0) return PRN_ERR_NOT_OPEN;
-  SendBuffer pending(job->port, storage.get());
+  SendBuffer pending(job->port, storage.get(), kWriteAttempts);
   while (walk == 0) {
     const std::span<const uint8_t> bytes(line, kLineBytes);
     if (IsBlankLine(bytes)) {
-      if (int result = pending.MakeRoom(1); result != 0) return result;
+      if (int result = MakeRoom(pending, 1); result != 0) return result;
       pending.Append(kBlankLine);
     } else {
       MirrorLine(bytes, mirrored.get());
       const size_t length = EncodePackBits({mirrored.get(), kLineBytes}, encoded.get());
-      if (int result = pending.MakeRoom(length + 3); result != 0) return result;
+      if (int result = MakeRoom(pending, length + 3); result != 0) return result;
       pending.Append(kLine);
       pending.Append(static_cast<uint8_t>(length));
-      pending.Append(0);
+      pending.Append(uint8_t{0});
       pending.Append(encoded.get(), length);
     }
     walk = canvas.NextLine(&line);
@@ -117,12 +98,12 @@ int FinishPage(RasterJob* job) {
 }
 
 int NewPage(RasterJob* job) {
-  if (int status = ReadStatus(job->port); status != PRN_OK) return status;
+  if (int status = ReadPrinterStatus(job->port); status != PRN_OK) return status;
   const int sent = SendPage(job);
   const int fed = FinishPage(job);
   if (sent != PRN_OK) return sent;
   if (fed != PRN_OK) return fed;
-  return ReadStatus(job->port);
+  return ReadPrinterStatus(job->port);
 }
 
 const RasterDriverHooks& Hooks() {

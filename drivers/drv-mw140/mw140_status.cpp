@@ -50,10 +50,4 @@ int ReadStatus(const StatusReceiver& receive) {
   return PRN_OK;
 }
 
-int ReadStatus(OutLibHandle port) {
-  return ReadStatus([port](uint8_t* buffer, int* length, int timeoutMs) {
-    return OutLibRcvData(port, buffer, length, timeoutMs);
-  });
-}
-
 } // namespace quillory::mw140

@@ -2,8 +2,6 @@
 // The MW140's status replies: blocks of 32 bytes the printer sends on its
 // own (after it was initialised, after a sheet), of which bytes 8 and 9 say
 // what is wrong.
-#include "interfaces/outlib.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +30,5 @@ using StatusReceiver = std::function<int(uint8_t* buffer, int* length, int timeo
 // within kStatusWaitMs gives 0. Ready blocks are passed over, at most
 // kMostReadyBlocks of them.
 int ReadStatus(const StatusReceiver& receive);
-int ReadStatus(OutLibHandle port);
 
 } // namespace quillory::mw140

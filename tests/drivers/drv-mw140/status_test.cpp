@@ -2,6 +2,7 @@
 // read until the printer falls silent.
 #include "drivers/common/driver_contract.h"
 #include "drivers/drv-mw140/mw140_status.h"
+#include "interfaces/outlib.h"
 
 #include <gtest/gtest.h>
 
