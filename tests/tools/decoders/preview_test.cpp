@@ -105,6 +105,8 @@ TEST_F(PreviewTest, RecognisesEachLanguage) {
       {PclPage(0x80), StreamLanguage::kPcl},          {star, StreamLanguage::kStar},
       {oneil2t, StreamLanguage::kOneil2t},            {oneil4t, StreamLanguage::kOneil4t},
       {panasonic, StreamLanguage::kPanasonic},        {"plain text", StreamLanguage::kUnknown},
+      {Bytes({0x1B, 0x40, 0x4D, 0x02}) + "Z\x0C", StreamLanguage::kMw140},
+      {Bytes({0x1B, 0x5B, 0x4B, 0x02, 0x00, 0x00, 0x0F}), StreamLanguage::kCanon},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectLanguage(c.stream), c.language) << LanguageName(c.language);
 
