@@ -1,21 +1,14 @@
 // The command-line front of the Brother MW140 simulator.
 #include "tools/command_line/command_line.h"
 #include "tools/simulators/brother_simulator.h"
-
-#include <signal.h>
+#include "tools/simulators/simulator_cli.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace {
-
-volatile sig_atomic_t gInterrupted = 0;
-
-void OnSignal(int) { gInterrupted = 1; }
 
 constexpr const char* kCommand = "simulate brother";
 
@@ -108,25 +101,9 @@ int RunBrotherSimulator(int argc, char** argv) {
       std::fprintf(stderr, "quillory %s: cannot listen on 127.0.0.1:%ld (in use?)\n", kCommand, port);
     return 1;
   }
-  if (pty)
-    std::printf("Brother MW140 on %s (configure a serial port type and map its COM port to this device)\n",
-                simulator.devicePath().c_str());
-  else
-    std::printf("Brother MW140 listening on 127.0.0.1:%d (configure port type 2 with this address)\n",
-                simulator.port());
-  std::fflush(stdout);
-
-  struct sigaction action{};
-  action.sa_handler = OnSignal;
-  struct sigaction oldInt{}, oldTerm{};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-  gInterrupted = 0;
-  while (!gInterrupted && (count == 0 || sheets.load() < count))
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  AnnounceLine("Brother MW140", pty, simulator.devicePath(), simulator.port());
+  WaitUntilDone([&] { return count != 0 && sheets.load() >= count; });
   simulator.Stop();
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
   std::printf("%ld sheets, %d initialisations\n", sheets.load(), simulator.initialisations());
   const std::string fault = simulator.streamError();
   if (!fault.empty()) std::printf("first stream fault: %s\n", fault.c_str());

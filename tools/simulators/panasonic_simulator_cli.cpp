@@ -1,22 +1,15 @@
 // The command-line front of the Panasonic printer simulator.
 #include "tools/simulators/panasonic_simulator.h"
-
-#include <signal.h>
+#include "tools/simulators/simulator_cli.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace quillory::sim {
 
 namespace {
-
-volatile sig_atomic_t gInterrupted = 0;
-
-void OnSignal(int) { gInterrupted = 1; }
 
 bool ParseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -110,25 +103,9 @@ int RunPanasonicSimulator(int argc, char** argv) {
     std::fprintf(stderr, pty ? "cannot open a pseudo-terminal\n" : "cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  if (pty)
-    std::printf("Panasonic printer on %s (configure a serial port type and map its COM port to this device)\n",
-                simulator.devicePath().c_str());
-  else
-    std::printf("Panasonic printer listening on 127.0.0.1:%d (configure port type 2 with this address)\n",
-                simulator.port());
-  std::fflush(stdout);
-
-  struct sigaction action{};
-  action.sa_handler = OnSignal;
-  struct sigaction oldInt{}, oldTerm{};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-  gInterrupted = 0;
-  while (!gInterrupted && (count == 0 || seen.load() < count))
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  AnnounceLine("Panasonic printer", pty, simulator.devicePath(), simulator.port());
+  WaitUntilDone([&] { return count != 0 && seen.load() >= count; });
   simulator.Stop();
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
   std::printf("%d packets, %d handshakes\n", seen.load(), simulator.handshakes());
   return 0;
 }
