@@ -1,58 +1,15 @@
 // The command line as a user runs it: `quillory setup` then `quillory print`
 // delivering the document to a printer on a loopback listener.
 #include "tests/support/test_support.h"
+#include "tests/tools/quillory/quillory_program.h"
 #include "tools/decoders/pcl_decoder.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstdio>
 #include <fstream>
 
 using namespace quillory::test;
 
 namespace {
-
-std::string QuilloryProgram() {
-  std::array<char, 4096> self{};
-  ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string path(self.data(), n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/')) + "/quillory";
-}
-
-struct ProgramRun {
-  int status;
-  std::string output;
-};
-
-// Runs the program with the arguments (no shell), collecting stdout and stderr.
-ProgramRun Quillory(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {-1, ""};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::string program = QuilloryProgram();
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copies(args);
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  std::string output;
-  char buf[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 TEST(QuilloryCommandLine, SetupThenPrintDeliversTheLinesToTheListener) {
   DeviceRoot root;
