@@ -2,6 +2,7 @@
 // printable): a page full of 10-point text, and the rotation of a landscape
 // page, each beside a plain copy of the same number of bytes.
 #include "benchmarks/page_copy.h"
+#include "benchmarks/page_fixture.h"
 #include "drivers/common/raster_canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -27,16 +28,12 @@ void BM_DrawPageOfText(benchmark::State& state) {
   canvas.CreateFromInches(kWidth, kHeight, kDpi, 0);
   canvas.SetFont(10 * 30, u"Courier New");
   const int lineHeight = canvas.CharHeight(u"HI");
-  const char16_t* lines[] = {
-      u"Quillory prints this page of ordinary text: letters, digits 0123456789 & marks.",
-      u"The quick brown fox jumps over the lazy dog; PACK MY BOX WITH FIVE DOZEN JUGS!",
-      u"Invoice 2024-117  Qty 12  Unit 3.75  Total 45.00  (paid by card, thank you).  "};
   int drawnLines = 0;
   for (auto _ : state) {
     canvas.ClearPage();
     int n = 0;
     for (int y = 0; y + lineHeight <= canvas.bitmapHeight; y += lineHeight, ++n)
-      canvas.DrawChars(0, y, lines[n % 3]);
+      canvas.DrawChars(0, y, quillory::bench::kTextLines[n % 3]);
     drawnLines = n;
     benchmark::DoNotOptimize(canvas.bits);
     benchmark::ClobberMemory();

@@ -11,9 +11,7 @@
 
 namespace quillory::bench {
 
-inline void CopyOfPage(benchmark::State& state, double width, double height, int dpi, int orientation) {
-  RasterCanvas canvas;
-  canvas.CreateFromInches(width, height, dpi, orientation);
+inline void CopyOfCanvas(benchmark::State& state, const RasterCanvas& canvas) {
   std::vector<uint8_t> target(static_cast<size_t>(canvas.totalBytes));
   for (auto _ : state) {
     std::memcpy(target.data(), canvas.bits, target.size());
@@ -21,6 +19,12 @@ inline void CopyOfPage(benchmark::State& state, double width, double height, int
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * canvas.totalBytes);
+}
+
+inline void CopyOfPage(benchmark::State& state, double width, double height, int dpi, int orientation) {
+  RasterCanvas canvas;
+  canvas.CreateFromInches(width, height, dpi, orientation);
+  CopyOfCanvas(state, canvas);
 }
 
 } // namespace quillory::bench

@@ -4,9 +4,9 @@
 // for output, written through the port library's file port into /dev/null;
 // each beside a plain copy of the same page.
 #include "benchmarks/page_copy.h"
+#include "benchmarks/page_fixture.h"
 #include "drivers/drv-pcl/pcl_page.h"
 #include "drivers/drv-pcl/pcl_paper.h"
-#include "interfaces/outlib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,45 +25,24 @@ struct PageSetup {
 constexpr PageSetup kPortrait{8.0, 10.4, 0};
 constexpr PageSetup kLandscape{8.0, 10.2, 1};
 
-// A page of 10-point text top to bottom, as the PCL driver draws it.
-void DrawTextPage(RasterJob& job) {
-  RasterCanvas& canvas = job.canvas;
-  canvas.SetFont(10 * 30, u"Courier New");
-  const int lineHeight = canvas.CharHeight(u"HI");
-  const char16_t* lines[] = {
-      u"Quillory prints this page of ordinary text: letters, digits 0123456789 & marks.",
-      u"The quick brown fox jumps over the lazy dog; PACK MY BOX WITH FIVE DOZEN JUGS!",
-      u"Invoice 2024-117  Qty 12  Unit 3.75  Total 45.00  (paid by card, thank you).  "};
-  int n = 0;
-  for (int y = 0; lineHeight > 0 && y + lineHeight <= canvas.bitmapHeight; y += lineHeight, ++n)
-    canvas.DrawChars(0, y, lines[n % 3]);
-}
-
-// A job whose port is the real file port writing into /dev/null.
-struct SinkJob {
-  RasterJob job;
+// A job on /dev/null with a canvas for the page, as the PCL driver makes it.
+struct PclSinkJob : quillory::bench::SinkJob {
   bool ready = false;
-  explicit SinkJob(const PageSetup& page) {
+  explicit PclSinkJob(const PageSetup& page) {
     job.hooks = &quillory::pcl::Hooks();
     job.orientation = page.orientation;
-    ready = job.canvas.CreateFromInches(page.width, page.height, quillory::pcl::kResolution, page.orientation) == 0 &&
-            OutLibInit(&job.port, OUTLIB_PORT_FILE, "/dev/null") == 0 && OutLibOpen(job.port) == 0;
-  }
-  ~SinkJob() {
-    if (job.port) {
-      OutLibClose(job.port);
-      OutLibTerm(job.port);
-    }
+    ready = portReady &&
+            job.canvas.CreateFromInches(page.width, page.height, quillory::pcl::kResolution, page.orientation) == 0;
   }
 };
 
 void SendPage(benchmark::State& state, const PageSetup& page) {
-  SinkJob sink(page);
+  PclSinkJob sink(page);
   if (!sink.ready) {
     state.SkipWithError("the page or the /dev/null port could not be set up");
     return;
   }
-  DrawTextPage(sink.job);
+  quillory::bench::DrawTextPage(sink.job.canvas, 10 * 30); // 10 points as the driver asks for them
   RasterCanvas& canvas = sink.job.canvas;
   const std::vector<uint8_t> picture(canvas.bits, canvas.bits + canvas.totalBytes);
   for (auto _ : state) {
