@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libpng-dev libjpeg-dev libgif-dev zlib1g-dev
+  # an independent PackBits decoder for the MW140 tests
+  libtiff-dev
   clang libclang-rt-14-dev
   # barcodes drawn by the renderer, read back by the tests
   libzint-dev zbar-tools libzbar-dev
