@@ -77,6 +77,7 @@ std::size_t Mw140StreamReader::Step(std::string_view s, std::size_t offset, std:
       StartSheet();
       Record(offset, "FF");
       result_.pages.push_back(std::move(sheet_));
+      ++sheetsFed_;
       sheet_ = PageImage{};
       sheetOpen_ = false;
       line_ = 0;
@@ -108,6 +109,12 @@ void Mw140StreamReader::Line(std::string_view data, bool blank, std::size_t offs
   ++line_;
 }
 
+std::vector<PageImage> Mw140StreamReader::TakeSheets() {
+  std::vector<PageImage> sheets = std::move(result_.pages);
+  result_.pages.clear();
+  return sheets;
+}
+
 void Mw140StreamReader::StartSheet() {
   if (sheetOpen_) return;
   PageImage::Make(kMw140SheetDots, kMw140SheetLines, &sheet_, 300);
@@ -116,7 +123,7 @@ void Mw140StreamReader::StartSheet() {
 }
 
 void Mw140StreamReader::Record(std::size_t offset, std::string text) {
-  result_.commands.push_back({offset, static_cast<int>(result_.pages.size()), std::move(text)});
+  result_.commands.push_back({offset, sheetsFed_, std::move(text)});
 }
 
 DecodeResult Mw140StreamReader::Finish() {

@@ -40,8 +40,10 @@ public:
   // reported), and the pages and commands are handed over.
   DecodeResult Finish();
 
+  // The sheets fed out since the last call, handed over (a reader that runs
+  // for many sheets need not keep them all).
+  std::vector<PageImage> TakeSheets();
   const DecodeResult& soFar() const { return result_; }
-  std::size_t sheetsFed() const { return result_.pages.size(); }
   bool failed() const { return !result_.ok(); }
 
 private:
@@ -61,6 +63,7 @@ private:
   bool sheetOpen_ = false;
   int line_ = 0;
   int mode_ = 0;
+  int sheetsFed_ = 0;
 };
 
 DecodeResult DecodeMw140(std::string_view stream);

@@ -67,6 +67,11 @@ std::vector<decode::PageImage> BrotherSimulator::sheets() const {
   return sheets_;
 }
 
+size_t BrotherSimulator::sheetCount() const {
+  std::lock_guard lock(mutex_);
+  return sheetCount_;
+}
+
 std::string BrotherSimulator::received() const {
   std::lock_guard lock(mutex_);
   return received_;
@@ -84,20 +89,23 @@ std::string BrotherSimulator::streamError() const {
 
 bool BrotherSimulator::WaitForSheets(size_t count, int timeoutMs) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return sheets_.size() >= count; });
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return sheetCount_ >= count; });
 }
 
 void BrotherSimulator::Opened() { reader_ = std::make_unique<decode::Mw140StreamReader>(); }
 
 void BrotherSimulator::Received(std::span<const uint8_t> bytes) {
   const std::string_view chunk(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  {
+  if (options_.keepInMemory) {
     std::lock_guard lock(mutex_);
     received_.append(chunk);
   }
   if (!reader_) return;
   const bool faultyBefore = reader_->failed();
-  for (decode::Mw140Event event : reader_->Feed(chunk)) {
+  const std::vector<decode::Mw140Event> events = reader_->Feed(chunk);
+  std::vector<decode::PageImage> fed = reader_->TakeSheets();
+  size_t nextSheet = 0;
+  for (decode::Mw140Event event : events) {
     if (event == decode::Mw140Event::kInitialised) {
       {
         std::lock_guard lock(mutex_);
@@ -109,11 +117,12 @@ void BrotherSimulator::Received(std::span<const uint8_t> bytes) {
     }
     // The sheet becomes visible to WaitForSheets only after its status went
     // out, so a test that waits for the sheet finds the answer on its line.
-    decode::PageImage sheet = reader_->soFar().pages.back();
+    if (nextSheet >= fed.size()) break;
+    decode::PageImage sheet = std::move(fed[nextSheet++]);
     int number = 0;
     {
       std::lock_guard lock(mutex_);
-      number = static_cast<int>(sheets_.size()) + 1;
+      number = static_cast<int>(sheetCount_) + 1;
     }
     std::string line = "sheet " + std::to_string(number) + " fed out (" + std::to_string(sheet.InkedRows()) +
                        " lines with ink)";
@@ -128,7 +137,8 @@ void BrotherSimulator::Received(std::span<const uint8_t> bytes) {
            "after sheet " + std::to_string(number));
     {
       std::lock_guard lock(mutex_);
-      sheets_.push_back(std::move(sheet));
+      ++sheetCount_;
+      if (options_.keepInMemory) sheets_.push_back(std::move(sheet));
     }
     changed_.notify_all();
   }

@@ -46,6 +46,7 @@ struct BrotherOptions {
   StatusBlocks afterSheet = {BrotherState::Ready}; // after a sheet not listed below
   std::map<int, StatusBlocks> afterSheetNumber;    // by sheet number, from 1
   std::string pageFolder;                          // sheets go there as sheet-N.png ("" keeps none)
+  bool keepInMemory = true; // false: sheets() and received() stay empty (a simulator left running for long)
 };
 
 class BrotherSimulator {
@@ -71,9 +72,10 @@ public:
   // happens (initialised, sheet fed and saved, status sent, stream faults).
   void SetObserver(std::function<void(const std::string&)> observer);
 
-  // Every sheet fed out so far, over all connections.
+  // Every sheet fed out so far, over all connections (kept in memory only).
   std::vector<decode::PageImage> sheets() const;
-  // Every byte received, over all connections.
+  size_t sheetCount() const;
+  // Every byte received, over all connections (kept in memory only).
   std::string received() const;
   int initialisations() const;
   // The first fault found in a stream ("" when every stream was sound).
@@ -95,6 +97,7 @@ private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<decode::PageImage> sheets_;
+  size_t sheetCount_ = 0;
   std::string received_;
   int initialisations_ = 0;
   std::string streamError_;

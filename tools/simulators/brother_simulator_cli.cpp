@@ -80,6 +80,8 @@ int RunBrotherSimulator(int argc, char** argv) {
     options.afterSheetNumber[static_cast<int>(*number)] = blocks;
   }
   options.pageFolder = args.Value("--pages").value_or(".");
+  options.keepInMemory = false; // the sheets are in their files; a long run must not grow
+
   std::error_code ec;
   if (!std::filesystem::is_directory(options.pageFolder, ec)) {
     std::fprintf(stderr, "quillory %s: %s is not a folder\n", kCommand, options.pageFolder.c_str());

@@ -64,6 +64,20 @@ TEST(Mw140Decoder, ChunksOfAnySizeGiveTheSameSheetsAndEvents) {
   }
 }
 
+TEST(Mw140Decoder, SheetsAreHandedOverOnceAndTheCommandsKeepTheirSheetNumbers) {
+  Mw140StreamReader reader;
+  reader.Feed(kStart + "Z\x0C" + "Z\x0C");
+  EXPECT_EQ(reader.TakeSheets().size(), 2u);
+  EXPECT_TRUE(reader.TakeSheets().empty());
+  reader.Feed(kStart + "Z\x0C");
+  const DecodeResult rest = reader.Finish();
+  ASSERT_TRUE(rest.ok()) << rest.error;
+  EXPECT_EQ(rest.pages.size(), 1u);
+  ASSERT_FALSE(rest.commands.empty());
+  EXPECT_EQ(rest.commands.back().text, "FF");
+  EXPECT_EQ(rest.commands.back().page, 2);
+}
+
 TEST(Mw140Decoder, FaultsAreReportedWithWhatCameBefore) {
   const std::string dot = Line(Bytes({0x9C, 0x00, 0x00, 0x01}));
   struct Case {
