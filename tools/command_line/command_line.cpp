@@ -33,9 +33,11 @@ std::vector<std::string> Arguments::Values(std::string_view name) const {
 }
 
 int UsageError(std::string_view command, std::string_view reason) {
-  std::fprintf(stderr, "quillory %.*s: %.*s\nRun `quillory %.*s --help` for its usage.\n",
-               static_cast<int>(command.size()), command.data(), static_cast<int>(reason.size()), reason.data(),
-               static_cast<int>(command.size()), command.data());
+  // A program of its own ("quillory-server") is named as it is, a command of
+  // the command line as "quillory COMMAND".
+  const std::string name = command.starts_with("quillory-") ? std::string(command) : "quillory " + std::string(command);
+  std::fprintf(stderr, "%s: %.*s\nRun `%s --help` for its usage.\n", name.c_str(), static_cast<int>(reason.size()),
+               reason.data(), name.c_str());
   return 2;
 }
 

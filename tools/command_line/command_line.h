@@ -40,7 +40,8 @@ struct ParsedArguments {
   int exitStatus = 0;
 };
 
-// `command` names the command in messages ("print" gives "quillory print: ...").
+// `command` names the command in messages ("print" gives "quillory print: ...");
+// a whole program name ("quillory-server") is used as it is.
 ParsedArguments ParseArguments(std::string_view command, std::span<char* const> args,
                                std::span<const OptionSpec> options, std::string_view usage);
 

@@ -1,7 +1,9 @@
 // The Quillory command line: one table of commands, each in its own file.
 #include "tools/decoders/preview.h"
+#include "tools/quillory/convert_command.h"
 #include "tools/quillory/print_command.h"
 #include "tools/quillory/setup_command.h"
+#include "tools/quillory/users_command.h"
 #include "tools/simulators/simulate_command.h"
 
 #include <cstdio>
@@ -22,6 +24,8 @@ const Command kCommands[] = {
     {"print", "print files on the configured printer", quillory::cli::RunPrint},
     {"preview", "write the pages of a captured printer stream as PNG files", RunPreviewCommand},
     {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},
+    {"convert", "convert a .doc or .pdf document on a conversion server", quillory::cli::RunConvert},
+    {"users", "list or create the users of a conversion server", quillory::cli::RunUsers},
 };
 
 void Usage(FILE* to) {

@@ -1,0 +1,138 @@
+// quillory-server: the conversion server the office-printing application
+// talks to. Keeps its users in DIR/users.db, converts PDF documents to text
+// and Word documents to report markup, serves many handhelds at once.
+#include "server/conversion_server.h"
+#include "server/sqlite_user_store.h"
+#include "server/text_encoding.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/secret_input.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using quillory::cli::OptionSpec;
+using namespace quillory::server;
+
+constexpr const char* kProgram = "quillory-server";
+
+constexpr OptionSpec kOptions[] = {
+    {"--data", "DIR", 'd'},      {"--port", "N", 'p'},           {"--bind", "ADDRESS"},
+    {"--login", "LOGIN", 'l'},   {"--password", "PASSWORD"},     {"--password-file", "FILE"},
+    {"--log", "FILE"},
+};
+
+constexpr const char* kUsage =
+    "usage: quillory-server --data DIR [--port N] [--bind ADDRESS] [--login LOGIN]\n"
+    "                       [--password PASSWORD | --password-file FILE] [--log FILE]\n"
+    "\n"
+    "The conversion server: handhelds log in with LOGIN and PASSWORD, list and create\n"
+    "users, and send .doc and .pdf documents that come back as .psw report markup and\n"
+    ".txt text.\n"
+    "\n"
+    "  -d, --data DIR          users (DIR/users.db), settings (DIR/server.ini), work files\n"
+    "  -p, --port N            TCP port to listen on (default 9300; 0 picks a free one)\n"
+    "      --bind ADDRESS      IPv4 address to listen on (default 0.0.0.0, every interface)\n"
+    "  -l, --login LOGIN       the login every handheld uses (16 bytes at most)\n"
+    "      --password PASSWORD the password (others on this machine can see it in the\n"
+    "                          process list: prefer --password-file or server.ini)\n"
+    "      --password-file FILE  the password is FILE's first line; \"-\" reads standard input\n"
+    "      --log FILE          append the log (one line per session) to FILE, not standard error\n"
+    "\n"
+    "DIR/server.ini may hold the same settings and the limits:\n"
+    "  [server]      bind, port, login, password, password_file\n"
+    "  [limits]      max_sessions, idle_seconds, session_seconds, max_document_bytes,\n"
+    "                max_record_bytes, conversion_seconds, max_converted_bytes,\n"
+    "                conversion_memory_bytes\n"
+    "  [conversion]  antiword, pdf_text, codepage (default WINDOWS-1252)\n"
+    "Without a password anywhere, it is asked for on the terminal. Stop with Ctrl-C or SIGTERM.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return 1;
+}
+
+std::filesystem::path ThisProgram(const char* argv0) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path(argv0) : self;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = quillory::cli::ParseArguments(kProgram, std::span(argv + 1, argv + argc), kOptions, kUsage);
+  if (!parsed.arguments) return parsed.exitStatus;
+  const quillory::cli::Arguments& args = *parsed.arguments;
+  if (!args.Positional().empty()) return quillory::cli::UsageError(kProgram, "unexpected argument " + args.Positional()[0]);
+  const auto data = args.Value("--data");
+  if (!data || data->empty()) return quillory::cli::UsageError(kProgram, "--data DIR is required");
+
+  ServerConfig config;
+  config.dataFolder = std::filesystem::absolute(*data);
+  std::error_code made;
+  std::filesystem::create_directories(config.dataFolder, made);
+  if (!std::filesystem::is_directory(config.dataFolder))
+    return Fail(config.dataFolder.string() + ": not a folder and cannot be created");
+  if (std::string problem = ReadServerIni(config.dataFolder / "server.ini", &config); !problem.empty()) return Fail(problem);
+  if (auto port = args.Value("--port")) {
+    const auto number = quillory::cli::ParseInteger(*port, 0, 65535);
+    if (!number) return quillory::cli::UsageError(kProgram, "--port must be a number from 0 to 65535");
+    config.port = static_cast<uint16_t>(*number);
+  }
+  if (auto bind = args.Value("--bind")) config.bindAddress = *bind;
+  if (auto login = args.Value("--login")) config.login = *login;
+  if (auto password = args.Value("--password")) config.password = *password;
+  if (auto file = args.Value("--password-file")) {
+    if (std::string problem = quillory::cli::ReadSecretFile(*file, &config.password); !problem.empty()) return Fail(problem);
+  }
+  if (config.login.empty()) return quillory::cli::UsageError(kProgram, "no login: give --login or [server] login in server.ini");
+  if (config.password.empty()) {
+    if (std::string problem = quillory::cli::PromptSecret("Password for login " + config.login + ": ", &config.password);
+        !problem.empty())
+      return Fail("no password: give --password-file, [server] password in server.ini, or type it (" + problem + ")");
+  }
+  if (!IsKnownCodePage(config.codePage)) return Fail("code page " + config.codePage + " is unknown");
+
+  FILE* log = stderr;
+  std::unique_ptr<FILE, int (*)(FILE*)> logFile(nullptr, &std::fclose);
+  if (auto file = args.Value("--log")) {
+    logFile.reset(std::fopen(file->c_str(), "a"));
+    if (!logFile) return Fail(*file + ": the log cannot be opened for appending");
+    log = logFile.get();
+  }
+
+  std::string problem;
+  auto users = SqliteUserStore::Open(config.dataFolder / "users.db", &problem);
+  if (!users) return Fail(problem);
+
+  // Signals are taken by this thread alone, after the server has started.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  const std::string bindAddress = config.bindAddress;
+  ConversionServer server(std::move(config), std::move(users), ThisProgram(argv[0]), log);
+  if (problem = server.Start(); !problem.empty()) return Fail(problem);
+  const DocumentConverter& converter = server.converter();
+  std::fprintf(stderr, "%s: listening on %s:%u; Word documents: %s; PDF documents: %s\n", kProgram,
+               bindAddress.c_str(), server.port(),
+               converter.antiword().empty() ? "antiword NOT FOUND" : converter.antiword().c_str(),
+               converter.pdfText().empty() ? "quillory-pdf-text NOT FOUND" : converter.pdfText().c_str());
+  std::fflush(stderr);
+
+  std::thread serving([&server] { server.Run(); });
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "%s: stopping (signal %d)\n", kProgram, signal);
+  server.Stop();
+  serving.join();
+  return 0;
+}

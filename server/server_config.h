@@ -1,0 +1,44 @@
+#pragma once
+// How a conversion server runs: where it keeps its data, where it listens,
+// the credentials every client logs in with, and the limits that bound each
+// connection. Read from DIR/server.ini, then from the command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillory::server {
+
+struct ServerLimits {
+  int maxSessions = 32;                         // connections served at once
+  int idleSeconds = 30;                         // longest wait for the next bytes
+  int sessionSeconds = 600;                     // longest whole session
+  uint64_t maxDocumentBytes = 64ull << 20;      // an uploaded document
+  uint32_t maxRecordBytes = 1u << 20;           // one record from a client
+  int conversionSeconds = 30;                   // one conversion program run
+  uint64_t maxConvertedBytes = 64ull << 20;     // what a conversion may produce
+  uint64_t conversionMemoryBytes = 1ull << 30;  // address space of a conversion program
+};
+
+struct ServerConfig {
+  std::filesystem::path dataFolder;
+  std::string bindAddress = "0.0.0.0";
+  uint16_t port = 9300;
+  std::string login;
+  std::string password; // also the key of every session's cipher: kept as given
+  ServerLimits limits;
+  std::string antiword = "antiword";  // a name looked up in PATH, or a path
+  std::string pdfText;                // default: quillory-pdf-text beside this program
+  std::string codePage = "WINDOWS-1252"; // of the texts the handhelds print
+};
+
+// Reads DIR/server.ini into config when it exists: sections [server] (bind,
+// port, login, password, password_file), [limits] (max_sessions,
+// idle_seconds, session_seconds, max_document_bytes, max_record_bytes,
+// conversion_seconds, max_converted_bytes, conversion_memory_bytes) and
+// [conversion] (antiword, pdf_text, codepage). Lines starting with ';' or '#'
+// are comments; a value runs to the end of its line. A file that holds a
+// password must not be readable by other users. Returns "" or what is wrong.
+std::string ReadServerIni(const std::filesystem::path& file, ServerConfig* config);
+
+} // namespace quillory::server
