@@ -35,11 +35,10 @@ bool MakePipe(UniqueFd* readEnd, UniqueFd* writeEnd) {
                                 const ChildLimits& limits) {
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
   ::close_range(3, ~0U, 0);
-  const rlim_t seconds = static_cast<rlim_t>(limits.time.count() / 1000 + 2);
-  const rlimit cpu{seconds, seconds};
+  // No processor-time limit: the wall-clock limit below covers it, and some
+  // programs (antiword among them) crash when one is set.
   const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
   const rlimit noCore{0, 0};
-  ::setrlimit(RLIMIT_CPU, &cpu);
   ::setrlimit(RLIMIT_AS, &memory);
   ::setrlimit(RLIMIT_CORE, &noCore);
   ::execve(path, argv, envp);
@@ -147,6 +146,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
     result.exitStatus = WEXITSTATUS(status);
   } else {
     result.killed = true;
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   }
   return result;
 }

@@ -18,6 +18,7 @@ struct ChildResult {
   bool started = false;     // false: the program could not be run (see error)
   int exitStatus = -1;      // when it exited normally
   bool killed = false;      // ended by a signal, the time limit or too much output
+  int signal = 0;           // the signal that ended it
   bool timedOut = false;
   bool outputTooLarge = false;
   std::string output;       // what it wrote on standard output

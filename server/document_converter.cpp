@@ -41,7 +41,9 @@ Conversion ProgramTrouble(const std::string& program, const ChildResult& run, co
   if (run.outputTooLarge)
     return Failed(tovaro::kServerTranslationError,
                   program + " wrote more than " + std::to_string(limits.maxConvertedBytes) + " bytes");
-  return Failed(tovaro::kServerTranslationError, program + " was killed (memory or CPU limit)");
+  // A reader that crashes on a document was most likely given a damaged one.
+  return Failed(tovaro::kServerDocumentCorrupted,
+                program + " ended by signal " + std::to_string(run.signal) + " (a damaged document, or out of memory)");
 }
 
 } // namespace

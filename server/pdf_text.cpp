@@ -26,9 +26,11 @@ PdfTextResult ExtractPdfText(const std::string& path, std::string* text) {
     std::unique_ptr<poppler::page> page(document->create_page(i));
     if (!page) continue;
     poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-    // The library ends a page with its own form feed; pages are joined here.
-    while (!utf8.empty() && utf8.back() == '\f') utf8.pop_back();
+    // The library ends a page with its own form feed and blank lines; each
+    // page here ends with one line end, and pages are joined by form feeds.
+    while (!utf8.empty() && (utf8.back() == '\f' || utf8.back() == '\n' || utf8.back() == ' ')) utf8.pop_back();
     text->append(utf8.begin(), utf8.end());
+    if (!utf8.empty()) *text += '\n';
   }
   return PdfTextResult::Ok;
 }

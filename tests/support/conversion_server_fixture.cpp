@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -66,6 +68,16 @@ std::string ConversionServerFixture::LogText() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string ConversionServerFixture::WaitForLog(size_t lines) const {
+  std::string text;
+  for (int i = 0; i < 500; ++i) {
+    text = LogText();
+    if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return text;
 }
 
 tovaro::ServerSettings ConversionServerFixture::ClientSettings() {

@@ -30,6 +30,9 @@ public:
   const std::filesystem::path& dataFolder() const { return data_; }
   // Every log line the server has written so far.
   std::string LogText() const;
+  // The log once it has at least `lines` lines (a session's line is written
+  // just after its client has gone), or after 5 s.
+  std::string WaitForLog(size_t lines) const;
 
   // Client settings for this server: its login and password, a version
   // check of their own (as a new process has), no callbacks.

@@ -101,7 +101,13 @@ std::string MakeWordDocument(const std::vector<std::string>& paragraphs, bool en
   std::string clx = std::string(1, '\x02') + LE32(static_cast<uint32_t>(pieces.size())) + pieces;
   PutLE32(word, 154 + 33 * 8, 0);                                  // fcClx
   PutLE32(word, 154 + 33 * 8 + 4, static_cast<uint32_t>(clx.size())); // lcbClx
-  std::string table = clx;
+  // An empty style sheet: readers expect one.
+  std::string styles(20, '\0');
+  PutLE16(styles, 0, 18); // the size of its header
+  PutLE16(styles, 4, 10); // the size of a style's base
+  PutLE32(word, 154 + 1 * 8, static_cast<uint32_t>(clx.size()));  // fcStshf
+  PutLE32(word, 154 + 1 * 8 + 4, static_cast<uint32_t>(styles.size())); // lcbStshf
+  std::string table = clx + styles;
   table.resize(kSmallestStream, '\0');
 
   // The compound file: both streams, the directory, the allocation table.
