@@ -1,0 +1,20 @@
+#pragma once
+// Runs a program of the build as a user would: no shell, arguments as given,
+// text on its standard input, its output and exit status collected.
+#include <string>
+#include <vector>
+
+namespace quillory::test {
+
+struct ProgramRun {
+  int status = -1;    // exit status, -1 when it did not exit normally
+  std::string output; // standard output
+  std::string errors; // standard error
+};
+
+// The path of a program built beside the running test ("quillory").
+std::string BuiltProgram(const std::string& name);
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "");
+
+} // namespace quillory::test
