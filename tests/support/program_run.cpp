@@ -18,22 +18,25 @@ std::string BuiltProgram(const std::string& name) {
   return path.substr(0, path.rfind('/')) + "/" + name;
 }
 
+int SpawnProgram(const std::string& program, const std::vector<std::string>& args, int in, int out, int err) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::setsid(); // no terminal: a password prompt has none to ask on
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::setsid(); // no terminal: a password prompt has none to ask on
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
+  const pid_t pid = SpawnProgram(program, args, in[0], out[1], err[1]);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);

@@ -15,6 +15,10 @@ struct ProgramRun {
 // The path of a program built beside the running test ("quillory").
 std::string BuiltProgram(const std::string& name);
 
+// Starts the program in a session of its own (no terminal), its standard
+// input, output and error on the descriptors given; returns its process id.
+int SpawnProgram(const std::string& program, const std::vector<std::string>& args, int in, int out, int err);
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "");
 
 } // namespace quillory::test

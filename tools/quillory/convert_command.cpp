@@ -30,11 +30,6 @@ constexpr const char* kUsage =
     "                            files of the same name are replaced)\n"
     "  -t, --type word|pdf       the kind of document, when its extension does not say\n";
 
-std::string Usage() {
-  char text[4096];
-  std::snprintf(text, sizeof text, kUsage, kServerOptionsUsage);
-  return text;
-}
 
 std::optional<uint16_t> TypeFor(const fs::path& file, const std::optional<std::string>& given) {
   std::string kind = given ? *given : file.extension().string();
@@ -64,7 +59,7 @@ int RunConvert(int argc, char** argv) {
   options.push_back({"--user", "NAME", 'u'});
   options.push_back({"--output", "DIR", 'o'});
   options.push_back({"--type", "word|pdf", 't'});
-  const std::string usage = Usage();
+  const std::string usage = UsageWithServerOptions(kUsage);
   const auto parsed = ParseArguments("convert", std::span(argv, static_cast<size_t>(argc)), options, usage);
   if (!parsed.arguments) return parsed.exitStatus;
   const Arguments& args = *parsed.arguments;

@@ -14,6 +14,13 @@ namespace {
 constexpr long kDefaultPort = 9300;
 }
 
+std::string UsageWithServerOptions(const char* format) {
+  std::string text(format);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, kServerOptionsUsage);
+  return text;
+}
+
 std::optional<ServerConnection> ServerConnection::FromArguments(const char* command, const Arguments& args,
                                                                 int* exitStatus) {
   auto usage = [&](const std::string& reason) {

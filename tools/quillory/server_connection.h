@@ -27,6 +27,9 @@ inline constexpr const char* kServerOptionsUsage =
     "                            (without either, it is asked for on the terminal)\n"
     "  -v, --verbose             show every connection attempt and the transfer progress\n";
 
+// A command's usage text: `format` holds one "%s" where the server options go.
+std::string UsageWithServerOptions(const char* format);
+
 // Everything a command's session needs, with the terminal callbacks.
 class ServerConnection {
 public:

@@ -26,11 +26,6 @@ constexpr const char* kUsage =
     "      --user-password-file FILE its first line; \"-\" reads standard input (without\n"
     "                                either, it is asked for on the terminal)\n";
 
-std::string Usage() {
-  char text[4096];
-  std::snprintf(text, sizeof text, kUsage, kServerOptionsUsage);
-  return text;
-}
 
 } // namespace
 
@@ -39,7 +34,7 @@ int RunUsers(int argc, char** argv) {
   options.push_back({"--create", "NAME", 'c'});
   options.push_back({"--user-password", "PASSWORD"});
   options.push_back({"--user-password-file", "FILE"});
-  const std::string usage = Usage();
+  const std::string usage = UsageWithServerOptions(kUsage);
   const auto parsed = ParseArguments("users", std::span(argv, static_cast<size_t>(argc)), options, usage);
   if (!parsed.arguments) return parsed.exitStatus;
   const Arguments& args = *parsed.arguments;

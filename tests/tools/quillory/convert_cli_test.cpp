@@ -17,6 +17,7 @@
 #include <fstream>
 
 using namespace quillory::test;
+namespace conduit = quillory::conduit;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,17 +28,8 @@ public:
   explicit ServerProcess(const std::vector<std::string>& args) {
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(err[1], 2);
-      const std::string program = BuiltProgram("quillory-server");
-      std::vector<std::string> copies(args);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (auto& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
+    conduit::UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    pid_ = SpawnProgram(BuiltProgram("quillory-server"), args, nothing.get(), nothing.get(), err[1]);
     ::close(err[1]);
     errors_.Reset(err[0]);
     // Wait for "listening on 127.0.0.1:PORT".
@@ -75,7 +67,7 @@ private:
     return true;
   }
   pid_t pid_ = -1;
-  quillory::conduit::UniqueFd errors_;
+  conduit::UniqueFd errors_;
   std::string text_;
   int port_ = 0;
   int exitStatus_ = -1;
