@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace quillory::server {
 
@@ -79,12 +80,18 @@ void ConversionServer::Accept() {
   Worker& worker = workers_.emplace_back();
   worker.fd = socket.get();
   const ServerContext context{config_, *users_, converter_, log_, config_.dataFolder / "work"};
-  worker.thread = std::thread([this, &worker, context, peer, fd = std::move(socket)]() mutable {
-    ServeSession(std::make_unique<tovaro::SocketTransport>(std::move(fd)), peer, context);
-    std::lock_guard done(workersMutex_);
-    worker.fd = -1;
-    worker.done = true;
-  });
+  try {
+    worker.thread = std::thread([this, &worker, context, peer, fd = std::move(socket)]() mutable {
+      ServeSession(std::make_unique<tovaro::SocketTransport>(std::move(fd)), peer, context);
+      std::lock_guard done(workersMutex_);
+      worker.fd = -1;
+      worker.done = true;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: this connection is dropped, the server goes on.
+    workers_.pop_back();
+    log_.Write(SessionLog(peer).Finish("refused: no thread for the session"));
+  }
 }
 
 void ConversionServer::Reap(bool all) {
