@@ -39,7 +39,7 @@ bool MakePipe(UniqueFd* readEnd, UniqueFd* writeEnd) {
   // programs (antiword among them) crash when one is set.
   const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
   const rlimit noCore{0, 0};
-  ::setrlimit(RLIMIT_AS, &memory);
+  if (limits.memoryBytes != 0) ::setrlimit(RLIMIT_AS, &memory);
   ::setrlimit(RLIMIT_CORE, &noCore);
   ::execve(path, argv, envp);
   ::_exit(127);

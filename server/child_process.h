@@ -11,7 +11,7 @@ namespace quillory::server {
 struct ChildLimits {
   std::chrono::milliseconds time{30000};
   uint64_t maxOutputBytes = 64ull << 20;
-  uint64_t memoryBytes = 1ull << 30;
+  uint64_t memoryBytes = 1ull << 30; // address space; 0 sets no limit
 };
 
 struct ChildResult {

@@ -89,7 +89,9 @@ std::string ReadServerIni(const std::filesystem::path& file, ServerConfig* confi
   number("limits.max_record_bytes", uint32_t{5008}, uint32_t{1u << 30}, &limits.maxRecordBytes);
   number("limits.conversion_seconds", 1, 3600, &limits.conversionSeconds);
   number("limits.max_converted_bytes", uint64_t{1}, uint64_t{UINT32_MAX}, &limits.maxConvertedBytes);
-  number("limits.conversion_memory_bytes", uint64_t{16} << 20, uint64_t{1} << 40, &limits.conversionMemoryBytes);
+  number("limits.conversion_memory_bytes", uint64_t{0}, uint64_t{1} << 40, &limits.conversionMemoryBytes);
+  if (limits.conversionMemoryBytes != 0 && limits.conversionMemoryBytes < (uint64_t{16} << 20))
+    problem = file.string() + ": limits.conversion_memory_bytes must be 0 (no limit) or at least 16777216";
   text("conversion.antiword", &config->antiword);
   text("conversion.pdf_text", &config->pdfText);
   text("conversion.codepage", &config->codePage);

@@ -9,6 +9,20 @@
 
 namespace quillory::server {
 
+// A program built with AddressSanitizer reserves terabytes of address space
+// and cannot start under an address-space limit: such builds set none.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr uint64_t kDefaultConversionMemory = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr uint64_t kDefaultConversionMemory = 0;
+#else
+inline constexpr uint64_t kDefaultConversionMemory = 1ull << 30;
+#endif
+#else
+inline constexpr uint64_t kDefaultConversionMemory = 1ull << 30;
+#endif
+
 struct ServerLimits {
   int maxSessions = 32;                         // connections served at once
   int idleSeconds = 30;                         // longest wait for the next bytes
@@ -17,7 +31,7 @@ struct ServerLimits {
   uint32_t maxRecordBytes = 1u << 20;           // one record from a client
   int conversionSeconds = 30;                   // one conversion program run
   uint64_t maxConvertedBytes = 64ull << 20;     // what a conversion may produce
-  uint64_t conversionMemoryBytes = 1ull << 30;  // address space of a conversion program
+  uint64_t conversionMemoryBytes = kDefaultConversionMemory; // address space of a conversion program (0: no limit)
 };
 
 struct ServerConfig {
