@@ -13,7 +13,9 @@ template <typename Number>
 void ReadLimit(const char* key, Number min, Number max, Number* value) {
   char text[64];
   if (qyGetPlatformSetting("conversion", key, nullptr, text, sizeof text) < 0) return;
+  // The number may be followed by blanks and a ';' comment.
   std::string_view view(text);
+  view = view.substr(0, view.find(';'));
   while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
   Number parsed{};
   const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), parsed);

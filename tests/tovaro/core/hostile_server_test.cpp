@@ -382,3 +382,20 @@ TEST(StatusTables, TransportAndLinkStatusesReachTheirTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConversionLimits, ComeFromThePlatformSettings) {
+  DeviceRoot root;
+  const tovaro::ConversionLimits defaults = tovaro::ConversionLimits::FromPlatformSettings();
+  EXPECT_EQ(defaults.maxDownloadBytes, 256u << 20);
+  EXPECT_EQ(defaults.maxDownloadFiles, 100);
+  root.WriteFile("platform.ini", "[conversion]\nmax_download_bytes=1000   ; one converted file\nmax_download_files=x\n"
+                                 "max_record_bytes=8\n");
+  const tovaro::ConversionLimits limits = tovaro::ConversionLimits::FromPlatformSettings();
+  EXPECT_EQ(limits.maxDownloadBytes, 1000u);
+  EXPECT_EQ(limits.maxDownloadFiles, 100) << "a value that is not a number keeps the default";
+  EXPECT_EQ(limits.maxRecordBytes, 16u << 20) << "records must hold a whole piece of a file";
+}
+
+} // namespace
