@@ -76,6 +76,9 @@ private:
 class ConvertCommand : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The client's waits (between connection attempts, after each session)
+    // are skipped: nothing here needs them.
+    root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
     root_.WriteFile("secret.txt", "office-password\n");
     server_ = std::make_unique<ServerProcess>(std::vector<std::string>{
         "--data", (root_.path() / "server").string(), "--port", "0", "--bind", "127.0.0.1", "--login", "office",
@@ -176,6 +179,10 @@ TEST_F(ConvertCommand, SaysWhatIsWrongAndExitsWithAStatus) {
         root_.File("wrong.txt").string()},
        1, "Server authorization failed"},
       {"an unknown option", {"convert", "--colour"}, 2, "unknown option --colour"},
+      {"nobody listening", {"users", "--server", "127.0.0.1:1", "--login", "office", "--password", "x"}, 1,
+       "Connect attempt [30]...\nFailed to connect\nquillory users: Could not connect to Harborlane Server."},
+      {"a host without an address", {"users", "--server", "999.1.1.1", "--login", "office", "--password", "x"}, 1,
+       "Invalid server address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
