@@ -10,6 +10,8 @@
 
 #include <png.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -119,9 +121,11 @@ TEST_F(SheetPrinters, TheMw140PrintsToTheSimulatedPrinterAndHearsItsStatus) {
 class SimulatorProcess {
 public:
   explicit SimulatorProcess(const std::vector<std::string>& args) {
-    const StartedProgram started = StartQuillory(args);
-    pid_ = started.pid;
-    if (started.output >= 0) output_ = fdopen(started.output, "r");
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = SpawnProgram(BuiltProgram("quillory"), args, STDIN_FILENO, fds[1], fds[1]);
+    close(fds[1]);
+    output_ = fdopen(fds[0], "r");
   }
   ~SimulatorProcess() {
     if (pid_ > 0) {
