@@ -7,6 +7,7 @@
 #include "tools/decoders/preview.h"
 #include "tools/quillory/default_config.h"
 #include "tools/quillory/image_job.h"
+#include "tools/quillory/report_job.h"
 #include "tools/quillory/terminal_progress.h"
 #include "tools/quillory/text_job.h"
 
@@ -23,8 +24,8 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr, "usage: quillory print FILE [--width DOTS] [--height DOTS]\n"
-                       "  FILE is a text file, or a PNG, JPEG, GIF or BMP image (printed at its own size\n"
-                       "  unless --width and --height give another)\n");
+                       "  FILE is a text file, a report (\".htm\"), or a PNG, JPEG, GIF or BMP image\n"
+                       "  (printed at its own size unless --width and --height give another)\n");
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
@@ -125,6 +126,8 @@ int RunPrint(int argc, char** argv) {
     if (result == PRN_OK) pages = 1;
     if (result == PRN_ERR_NOT_SUPPORTED)
       std::fprintf(stderr, "quillory print: the configured printer cannot print images\n");
+  } else if (LooksLikeReport(path, bytes)) {
+    if (!PrintReport(path, &pages)) return 1;
   } else if (cap.graphical) {
     result = PrintTextOnGraphicalPrinter(FromUtf8(bytes), &pages);
   } else {

@@ -1,0 +1,37 @@
+#pragma once
+// Lays out table rows. Each cell takes its percentage of the table's width
+// (a cell without one takes the width an earlier row gave its column, or
+// else a share of what is left), holds its content wrapped to its
+// width, and is framed when it or its table has a border. Neighbouring
+// cells and rows share the rule between them. A row is one box, as tall as
+// its tallest cell; only a row taller than a whole page body is cut, between
+// lines of its cells, into boxes that each fit a page.
+#include "vellum/layout/block_layout.h"
+
+#include <vector>
+
+namespace quillory::vellum {
+
+// The left edges of the cells' rules and, last, the left edge of the rule
+// that closes the row: cells + 1 values from x to x + tableWidth - rule.
+std::vector<int> CellEdges(const std::vector<Cell>& cells, int x, int tableWidth, int rule);
+
+// A table being laid out: its start and the column widths its rows gave.
+struct TableState {
+  TableStart start;
+  int id = 0;                       // tells the rows of one table from another's
+  std::vector<int> columnPercents;  // the first width each column was given; 0 where none was
+};
+
+class TableLayout {
+public:
+  explicit TableLayout(BlockLayout& blocks) : blocks_(blocks) {}
+
+  void LayoutRow(TableState& table, const Row& row, int x, int width, int maxHeight, int pageNumber,
+                 const BoxSink& sink);
+
+private:
+  BlockLayout& blocks_;
+};
+
+} // namespace quillory::vellum
