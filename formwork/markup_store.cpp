@@ -19,7 +19,9 @@ bool MarkupStore::Open(const std::string& path) {
 }
 
 void MarkupStore::Write(std::string_view bytes) {
-  if (file_ && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file_.get());
+  if (!file_ || bytes.empty()) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file_.get());
+  std::fflush(file_.get()); // the piece is in the file once written, not in a stdio buffer
 }
 
 void MarkupStore::Append(std::string_view fragment, const std::string& path) {

@@ -33,10 +33,18 @@ std::optional<int> DecimalNumber(std::string_view text) {
   return value;
 }
 
+bool AllDigits(const std::string& data) {
+  return !data.empty() && data.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // What the drivers take and zint wants differ in a few symbologies: Code 39
 // data is written without its "*" delimiters, and Codabar data needs its
-// start and stop characters, which drivers add themselves.
+// start and stop characters, which drivers add themselves. EAN-13 and UPC-A
+// take their digits with or without the check digit, nothing shorter (zint
+// would make an add-on symbol of a short EAN). Empty: data that does not fit.
 std::string PrepareData(const BarcodeKind& kind, std::string data) {
+  if (kind.zintSymbology == BARCODE_EANX && !(AllDigits(data) && (data.size() == 12 || data.size() == 13))) return "";
+  if (kind.zintSymbology == BARCODE_UPCA && !(AllDigits(data) && (data.size() == 11 || data.size() == 12))) return "";
   if (kind.zintSymbology == BARCODE_CODE39 && data.size() >= 2 && data.front() == '*' && data.back() == '*')
     data = data.substr(1, data.size() - 2);
   if (kind.zintSymbology == BARCODE_CODABAR) {
@@ -80,6 +88,7 @@ std::shared_ptr<const BarcodeSymbol> EncodeBarcode(const BarcodeKind& kind, std:
   std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
   if (!symbol || data.empty()) return nullptr;
   const std::string bytes = PrepareData(kind, ToUtf8(data));
+  if (bytes.empty()) return nullptr;
   symbol->symbology = kind.zintSymbology;
   symbol->input_mode = UNICODE_MODE;
   // One pixel per module, no text, no quiet zones: the page gives the room.

@@ -81,7 +81,9 @@ void BlockLayout::LayoutImage(const Image& image, int x, int width, int maxHeigh
 
 void BlockLayout::LayoutBarcode(const Barcode& barcode, int x, int width, int maxHeight, const BoxSink& sink) {
   if (settings_.characterCells) {
-    // A printer that takes text draws its own barcodes; the barcode takes a line.
+    // A printer that takes text draws its own barcodes; the barcode takes a
+    // line. An unknown type prints nothing.
+    if (!DriverBarcodeType(barcode.type)) return;
     BarcodeItem item;
     item.x = x;
     item.spec = barcode;

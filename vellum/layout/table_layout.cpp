@@ -3,6 +3,7 @@
 #include "vellum/layout/paragraph_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillory::vellum {
 
@@ -31,7 +32,7 @@ std::vector<int> CellEdges(const std::vector<Cell>& cells, int x, int tableWidth
   std::vector<int> edges(n + 1);
   double sum = 0;
   for (size_t i = 0; i < n; ++i) {
-    edges[i] = x + static_cast<int>(span * (sum / total));
+    edges[i] = x + static_cast<int>(std::lround(span * (sum / total)));
     sum += weights[i];
   }
   edges[n] = x + span;

@@ -13,7 +13,8 @@ namespace {
 // start and end of a paragraph and is a single space anywhere else.
 constexpr char16_t kBrokenSpace = u'\x01';
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == kBrokenSpace; }
+bool IsInputSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsSpace(char16_t c) { return IsInputSpace(c) || c == kBrokenSpace; }
 
 // Tabs become four spaces; a run of white space holding a line break
 // becomes kBrokenSpace; other control characters are dropped (a NUL must
@@ -23,11 +24,11 @@ std::u16string NormalizeText(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     char16_t c = text[i];
-    if (IsSpace(c)) {
+    if (IsInputSpace(c)) {
       size_t end = i;
       bool broken = false;
-      while (end < text.size() && IsSpace(text[end])) {
-        broken = broken || text[end] == u'\r' || text[end] == u'\n' || text[end] == kBrokenSpace;
+      while (end < text.size() && IsInputSpace(text[end])) {
+        broken = broken || text[end] == u'\r' || text[end] == u'\n';
         ++end;
       }
       if (broken) {
@@ -302,8 +303,8 @@ private:
   }
 
   void EnterSection(Section section) {
-    CloseTable();
     FlushParagraph();
+    CloseTable();
     section_ = section;
   }
 

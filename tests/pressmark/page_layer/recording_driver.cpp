@@ -85,7 +85,8 @@ QY_DRIVER_ENTRY int PrnGetCharsWidth(PrnJob, const WCHAR* text, int count, int* 
 }
 
 QY_DRIVER_ENTRY int PrnGetPrintCap(PrnJob, PrnPrintCap* cap) {
-  *cap = PrnPrintCap{1, static_cast<uint8_t>(g_state.rasterPage ? 1 : 0), 0xFF, 203, 203, 1};
+  *cap = PrnPrintCap{static_cast<uint8_t>(g_state.graphical ? 1 : 0), static_cast<uint8_t>(g_state.rasterPage ? 1 : 0),
+                     0xFF, 203, 203, 1};
   return 0;
 }
 
@@ -115,8 +116,10 @@ QY_DRIVER_ENTRY int PrnDrawBitmap(PrnJob, QyBitmap, int x, int y) {
   return 0;
 }
 
-QY_DRIVER_ENTRY int PrnDrawBarCode(PrnJob, int x, int y, const int*, const WCHAR*, int, int, int, int) {
+QY_DRIVER_ENTRY int PrnDrawBarCode(PrnJob, int x, int y, const int* type, const WCHAR* data, int, int, int, int) {
   Record("PrnDrawBarCode");
+  if (g_state.drawBarCodeResult != 0) return g_state.drawBarCodeResult;
   g_state.draws.push_back({u"<barcode>", x, y});
+  g_state.barcodes.emplace_back(type ? *type : -1, data ? data : u"");
   return 0;
 }

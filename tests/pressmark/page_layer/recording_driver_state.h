@@ -22,6 +22,8 @@ struct RecordingDriverState {
   int pageWidth = 50;
   int pageHeight = 2000;
   bool rasterPage = false;
+  bool graphical = true;
+  int drawBarCodeResult = 0;
   int setOptionResult = 10; // 10: alignment options are not supported
   int newPageResult = 0;
   int drawCharsResult = 0;
@@ -33,6 +35,7 @@ struct RecordingDriverState {
   // line printer would receive them.
   std::string stream;
   std::vector<RecordedDraw> draws;
+  std::vector<std::pair<int, std::u16string>> barcodes; // type and data of each barcode drawn
   std::vector<std::pair<int, int>> options;
   std::vector<std::string> calls;
   int writes = 0;
