@@ -1,14 +1,12 @@
 #include "platform/message_box.h"
 
+#include "platform/hook_slot.h"
 #include "platform/text.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
-std::mutex g_mutex;
-QyMessageBoxHook g_hook = nullptr;
-void* g_user = nullptr;
+quillory::HookSlot<QyMessageBoxHook> g_hook;
 
 int DefaultButton(unsigned type) {
   bool second = (type & 0x100) != 0; // the second button is the default
@@ -20,22 +18,10 @@ int DefaultButton(unsigned type) {
 }
 } // namespace
 
-QyMessageBoxHook qySetMessageBoxHook(QyMessageBoxHook hook, void* user) {
-  std::lock_guard lock(g_mutex);
-  QyMessageBoxHook previous = g_hook;
-  g_hook = hook;
-  g_user = user;
-  return previous;
-}
+QyMessageBoxHook qySetMessageBoxHook(QyMessageBoxHook hook, void* user) { return g_hook.Set(hook, user); }
 
 int qyMessageBox(const WCHAR* text, const WCHAR* title, unsigned type) {
-  QyMessageBoxHook hook;
-  void* user;
-  {
-    std::lock_guard lock(g_mutex);
-    hook = g_hook;
-    user = g_user;
-  }
+  auto [hook, user] = g_hook.Get();
   if (hook) return hook(user, text ? text : u"", title ? title : u"", type);
   std::string t = quillory::ToUtf8(quillory::WideView(title));
   std::string m = quillory::ToUtf8(quillory::WideView(text));

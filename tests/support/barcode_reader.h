@@ -8,6 +8,8 @@
 
 namespace quillory::test {
 
+using BarcodeList = std::vector<std::string>;
+
 // Every barcode zbar finds on the page (or on the part of it between rows
 // top and bottom), as "TYPE:data" the way zbarimg prints them, e.g.
 // "CODE-128:INV-42", "EAN-13:4006381333931", "QR-Code:hello".

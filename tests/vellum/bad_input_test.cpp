@@ -12,6 +12,9 @@ using namespace quillory::test;
 
 namespace {
 
+// A string literal whole, the NULs inside it included.
+template <size_t N> std::string WithNul(const char (&literal)[N]) { return std::string(literal, N - 1); }
+
 class BadInput : public ReportPrinting {
 protected:
   void SetUp() override { UsePcl(); }
@@ -45,7 +48,7 @@ TEST_F(BadInput, DamagedMarkupPrintsWhatCanBeRead) {
       "<p>Hello</p><p align=\"cen",
       "<table border=1><tr><td>cut off in a cell",
       "<p>text</p><img src=\"does-not-exist.png\" width=\"100\" height=\"100\"><p>after the missing image</p>",
-      std::string("<p>a NUL\0 inside</p><barcode type=\"EAN13\" data=\"not digits\">", 62),
+      WithNul("<p>a NUL\0 inside</p><barcode type=\"EAN13\" data=\"not digits\">"),
       "<font pts=\"99999999\">huge</font><img src=\"\"><td width=\"300%\">x",
   };
   for (const std::string& markup : cases) {

@@ -17,7 +17,7 @@ void MoveDown(std::vector<DisplayItem>& items, int dy, std::vector<DisplayItem>*
 
 PageLayout::PageLayout(Measurer& measurer, const LayoutSettings& settings, const DocumentFrame& frame,
                        PageSink& sink)
-    : measurer_(measurer), settings_(settings), frame_(frame), sink_(sink), blocks_(measurer, settings),
+    : settings_(settings), frame_(frame), sink_(sink), blocks_(measurer, settings),
       tables_(blocks_) {
   StartPage();
 }

@@ -33,7 +33,6 @@ private:
   void Place(Box&& box);
   int Height(const std::vector<Block>& blocks, int pageNumber, std::vector<Box>* boxes);
 
-  Measurer& measurer_;
   const LayoutSettings& settings_;
   const DocumentFrame& frame_;
   PageSink& sink_;

@@ -106,6 +106,28 @@ void Tokenizer::SkipPast(std::string_view terminator) {
   }
 }
 
+bool Tokenizer::ReadValue(int quote, std::u16string* value) {
+  std::string pending;
+  for (int c = reader_.Peek();; c = reader_.Peek()) {
+    if (c < 0) {
+      FlushBytes(&pending, value);
+      return quote == 0;
+    }
+    if (quote ? c == quote : (IsSpace(c) || c == '>')) break;
+    if (value->size() + pending.size() >= kMaxValueLength) {
+      reader_.Advance(); // the rest of an overlong value is dropped
+    } else if (c == '&') {
+      ReadEntity(&pending, value);
+    } else {
+      pending.push_back(static_cast<char>(c));
+      reader_.Advance();
+    }
+  }
+  if (quote) reader_.Advance(); // the closing quote
+  FlushBytes(&pending, value);
+  return true;
+}
+
 bool Tokenizer::ReadAttribute(Token* tag) {
   std::string name;
   for (int c = reader_.Peek(); c >= 0 && !IsSpace(c) && c != '=' && c != '>' && c != '/'; c = reader_.Peek()) {
@@ -121,38 +143,13 @@ bool Tokenizer::ReadAttribute(Token* tag) {
   if (reader_.Peek() == '=') {
     reader_.Advance();
     while (IsSpace(reader_.Peek())) reader_.Advance();
-    std::string pending;
     int quote = reader_.Peek();
     if (quote == '"' || quote == '\'') {
       reader_.Advance();
-      for (int c = reader_.Peek();; c = reader_.Peek()) {
-        if (c < 0) return false; // cut off inside the value
-        if (c == quote) {
-          reader_.Advance();
-          break;
-        }
-        if (value.size() + pending.size() >= kMaxValueLength) {
-          reader_.Advance();
-        } else if (c == '&') {
-          ReadEntity(&pending, &value);
-        } else {
-          pending.push_back(static_cast<char>(c));
-          reader_.Advance();
-        }
-      }
+      if (!ReadValue(quote, &value)) return false; // cut off inside the value
     } else {
-      for (int c = reader_.Peek(); c >= 0 && !IsSpace(c) && c != '>'; c = reader_.Peek()) {
-        if (value.size() + pending.size() >= kMaxValueLength) {
-          reader_.Advance();
-        } else if (c == '&') {
-          ReadEntity(&pending, &value);
-        } else {
-          pending.push_back(static_cast<char>(c));
-          reader_.Advance();
-        }
-      }
+      ReadValue(0, &value);
     }
-    FlushBytes(&pending, &value);
   }
   if (tag->attributes.size() < kMaxAttributes && !tag->Find(name))
     tag->attributes.push_back({std::move(name), std::move(value)});

@@ -45,6 +45,9 @@ public:
 private:
   std::optional<Token> ReadTag();
   bool ReadAttribute(Token* tag);
+  // A value up to its closing quote (quote 0: up to white space or ">");
+  // false when the input ends inside quotes.
+  bool ReadValue(int quote, std::u16string* value);
   void SkipPast(std::string_view terminator);
   void ReadEntity(std::string* pending, std::u16string* out);
   void FlushBytes(std::string* pending, std::u16string* out);
