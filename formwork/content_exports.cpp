@@ -5,6 +5,7 @@
 #include "formwork/report.h"
 #include "platform/text.h"
 #include "pressmark/bitmap_file.h"
+#include "vellum/markup/markup_escape.h"
 
 #include <algorithm>
 #include <new>
@@ -28,7 +29,7 @@ std::string StyledText(FormworkReport& report, const WCHAR* text, const WCHAR* f
   std::optional<std::string> faceText = Face(face);
   TextRuns runs = MakeTextRuns(faceText ? &*faceText : nullptr, pointSize, bold != 0, italic != 0, report.underlineNext);
   report.underlineNext = false;
-  return runs.opening + ToCodePage(EscapeMarkupText(WideView(text))) + runs.closing;
+  return runs.opening + ToCodePage(vellum::EscapeMarkupText(WideView(text))) + runs.closing;
 }
 
 // Saves the bitmap as the report's next bitmap file and gives its image

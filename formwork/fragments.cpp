@@ -5,21 +5,6 @@
 
 namespace quillory::formwork {
 
-std::u16string EscapeMarkupText(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-    case u'"': out += u"&quot;"; break;
-    case u'\'': out += u"&rsquo;"; break;
-    case u'<': out += u"&lt;"; break;
-    case u'>': out += u"&gt;"; break;
-    default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string AlignAttribute(int alignment) {
   switch (alignment) {
   case 0: return " align=\"left\"";

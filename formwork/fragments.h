@@ -5,10 +5,6 @@
 
 namespace quillory::formwork {
 
-// Each double quote becomes "&quot;", each apostrophe "&rsquo;", each "<"
-// "&lt;" and each ">" "&gt;"; everything else ("&" included) is kept.
-std::u16string EscapeMarkupText(std::u16string_view text);
-
 // " align=\"left\"", " align=\"center\"" or " align=\"right\"" for 0, 1, 2;
 // empty for any other value.
 std::string AlignAttribute(int alignment);

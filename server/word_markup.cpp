@@ -1,23 +1,12 @@
 #include "server/word_markup.h"
 
+#include "vellum/markup/markup_escape.h"
+
 #include <vector>
 
 namespace quillory::server {
 
-std::string EscapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&rsquo;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    default: out += c;
-    }
-  }
-  return out;
-}
+std::string EscapeMarkup(std::string_view text) { return vellum::EscapeMarkupText(text); }
 
 std::string MarkupFromText(std::string_view text, std::string_view title) {
   std::vector<std::string_view> lines;
