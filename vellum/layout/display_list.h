@@ -39,7 +39,7 @@ struct ImageItem {
 
 // A barcode. On a graphical printer the symbol is drawn as modules of
 // `module` dots, the bars `barHeight` tall, the human-readable text under
-// them in `textFont`; a printer that draws its own gets the spec.
+// them in `textFont`; a printer that draws its own gets the barcode as described in `spec`.
 struct BarcodeItem {
   int x = 0;
   int y = 0;
