@@ -1,0 +1,58 @@
+#pragma once
+// Spreadsheet files made from scratch for the tests, benchmarks and seed
+// corpora, each written as its format describes itself: OpenDocument
+// (.ods: a zip of XML parts), Office Open XML (.xlsx: a zip of XML parts
+// with shared strings and number formats), Excel 2003 XML, Gnumeric
+// (gzip-compressed XML) and CSV.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillory::test {
+
+struct BookCell {
+  enum class Kind { kText, kNumber, kFormula, kDate };
+  Kind kind = Kind::kText;
+  std::string text;    // kText: the text; kFormula: the formula in A1 notation, without "="; kDate: "YYYY-MM-DD"
+  double number = 0;   // kNumber: the value; kFormula: its result; kDate: the day's serial number (1900 system)
+  std::string format;  // the number format code ("#,##0.00", "yyyy-mm-dd"); empty: General
+  std::string shown;   // what a spreadsheet program shows; a CSV file holds this
+};
+using BookRow = std::vector<std::optional<BookCell>>; // an empty optional is an empty cell
+
+struct BookSheet {
+  std::string name;
+  std::vector<BookRow> rows;
+};
+
+struct Book {
+  std::vector<BookSheet> sheets;
+};
+
+BookCell TextCell(const std::string& text);
+BookCell NumberCell(double value, const std::string& format, const std::string& shown);
+BookCell FormulaCell(const std::string& formula, double result, const std::string& format, const std::string& shown);
+BookCell DateCell(int year, int month, int day);
+
+// Budget: 120 rows of 8 columns (a heading row, 118 items with amounts, a
+// formula for each item's total and a due date, and a row of column totals);
+// Notes: 3 rows of 1 column.
+Book BudgetBook();
+
+// A sheet `rows` x `columns` of numbers and texts, for sizes and speed.
+BookSheet GridSheet(const std::string& name, int rows, int columns);
+
+std::string WriteXlsx(const Book& book);
+std::string WriteOds(const Book& book);
+std::string WriteExcel2003Xml(const Book& book);
+std::string WriteGnumeric(const Book& book); // gzip-compressed, as Gnumeric saves
+std::string WriteCsv(const BookSheet& sheet);
+
+// An Office Open XML workbook of one sheet "S" whose <sheetData> holds the
+// given XML as it stands, for cell types the Book model does not write.
+std::string WriteXlsxSheetData(const std::string& sheetData);
+
+// "A", "B", ... "Z", "AA" for a 0-based column.
+std::string ColumnName(int column);
+
+} // namespace quillory::test

@@ -1,0 +1,24 @@
+#pragma once
+// Checks a zip archive or a gzip stream before any spreadsheet reader opens
+// it: every part is unpacked once into a small buffer and thrown away, so
+// the true unpacked sizes are known without holding them. An archive whose
+// parts are damaged, lie about their size, or unpack past the limit is
+// refused, whatever its headers claim.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillory::vellum {
+
+struct ArchiveCheck {
+  enum class Status { kOk, kDamaged, kTooLarge, kUnsupported };
+  Status status = Status::kOk;
+  std::string reason; // why it was refused
+  uint64_t unpackedBytes = 0;
+  bool ok() const { return status == Status::kOk; }
+};
+
+ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_t maxEntries);
+ArchiveCheck CheckGzipStream(std::string_view bytes, uint64_t maxUnpacked);
+
+} // namespace quillory::vellum
