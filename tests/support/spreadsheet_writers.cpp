@@ -142,6 +142,8 @@ std::string OdsNumberStyle(const std::string& name, const std::string& format) {
 
 } // namespace
 
+std::vector<ZipEntry> OdsParts(const Book& book);
+
 std::string ColumnName(int column) {
   std::string name;
   for (int c = column + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
@@ -241,9 +243,9 @@ BookSheet GridSheet(const std::string& name, int rows, int columns) {
 
 namespace {
 
-// The workbook's archive; `sheetData`, when given, replaces the first
-// sheet's cells.
-std::string XlsxArchive(const Book& book, const std::string* sheetData) {
+// The workbook's parts; `sheetData`, when given, replaces the first sheet's
+// cells.
+std::vector<ZipEntry> XlsxParts(const Book& book, const std::string* sheetData) {
   const std::vector<std::string> formats = Formats(book);
   // Formats with a built-in number are written by number only, as Excel does.
   const std::map<std::string, int> builtIn{{"0", 1}, {"0.00", 2}, {"#,##0", 3}, {"#,##0.00", 4}, {"0%", 9}};
@@ -368,18 +370,41 @@ std::string XlsxArchive(const Book& book, const std::string* sheetData) {
                      sst + "</sst>"});
   all.push_back({"xl/styles.xml", styles});
   for (auto& e : entries) all.push_back(std::move(e));
-  return MakeZip(all);
+  return all;
+}
+
+std::string WithPart(std::vector<ZipEntry> parts, const std::string& name, const std::string& content) {
+  bool found = false;
+  for (ZipEntry& part : parts)
+    if (part.name == name) {
+      part.data = content;
+      found = true;
+    }
+  if (!found) parts.emplace_back(name, content);
+  return MakeZip(parts);
 }
 
 } // namespace
 
-std::string WriteXlsx(const Book& book) { return XlsxArchive(book, nullptr); }
+std::string WriteXlsx(const Book& book) { return MakeZip(XlsxParts(book, nullptr)); }
 
 std::string WriteXlsxSheetData(const std::string& sheetData) {
-  return XlsxArchive(Book{{BookSheet{"S", {}}}}, &sheetData);
+  return MakeZip(XlsxParts(Book{{BookSheet{"S", {}}}}, &sheetData));
 }
 
-std::string WriteOds(const Book& book) {
+std::vector<ZipEntry> XlsxArchiveParts(const Book& book) { return XlsxParts(book, nullptr); }
+
+std::vector<ZipEntry> OdsArchiveParts(const Book& book) { return OdsParts(book); }
+
+std::string WriteXlsxWithPart(const Book& book, const std::string& name, const std::string& content) {
+  return WithPart(XlsxParts(book, nullptr), name, content);
+}
+
+std::string WriteOdsWithPart(const Book& book, const std::string& name, const std::string& content) {
+  return WithPart(OdsParts(book), name, content);
+}
+
+std::vector<ZipEntry> OdsParts(const Book& book) {
   const std::vector<std::string> formats = Formats(book);
   std::string styles;
   for (size_t i = 0; i < formats.size(); ++i) {
@@ -448,10 +473,12 @@ std::string WriteOds(const Book& book) {
       "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
       "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
       "</manifest:manifest>";
-  return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-                  {"META-INF/manifest.xml", manifest},
-                  {"content.xml", content}});
+  return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+          {"META-INF/manifest.xml", manifest},
+          {"content.xml", content}};
 }
+
+std::string WriteOds(const Book& book) { return MakeZip(OdsParts(book)); }
 
 std::string WriteExcel2003Xml(const Book& book) {
   const std::vector<std::string> formats = Formats(book);

@@ -4,6 +4,8 @@
 // (.ods: a zip of XML parts), Office Open XML (.xlsx: a zip of XML parts
 // with shared strings and number formats), Excel 2003 XML, Gnumeric
 // (gzip-compressed XML) and CSV.
+#include "tests/support/zip_writer.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,15 @@ std::string WriteCsv(const BookSheet& sheet);
 // An Office Open XML workbook of one sheet "S" whose <sheetData> holds the
 // given XML as it stands, for cell types the Book model does not write.
 std::string WriteXlsxSheetData(const std::string& sheetData);
+
+// The parts of the book's archive, to be zipped with MakeZip.
+std::vector<ZipEntry> XlsxArchiveParts(const Book& book);
+std::vector<ZipEntry> OdsArchiveParts(const Book& book);
+
+// The book's archive with one part ("xl/styles.xml", "content.xml") holding
+// the given text instead, or added when the book has no such part.
+std::string WriteXlsxWithPart(const Book& book, const std::string& name, const std::string& content);
+std::string WriteOdsWithPart(const Book& book, const std::string& name, const std::string& content);
 
 // "A", "B", ... "Z", "AA" for a 0-based column.
 std::string ColumnName(int column);

@@ -17,8 +17,8 @@ packages=(
   pybind11-dev python3-dev
   # the conversion link and server
   libssl-dev libsqlite3-dev libpoppler-cpp-dev poppler-utils antiword
-  # spreadsheets
-  liborcus-dev
+  # spreadsheets: orcus reads them, expat checks their XML first
+  liborcus-dev libexpat1-dev
   # the CUPS filter, backend and PPDs, and the tests' real scheduler
   libcups2-dev libcupsimage2-dev cups cups-client cups-bsd cups-filters ghostscript
 )

@@ -1,8 +1,11 @@
 #include "vellum/sheet/archive_check.h"
 
+#include "vellum/sheet/xml_check.h"
+
 #include <zlib.h>
 
 #include <array>
+#include <memory>
 
 namespace quillory::vellum {
 
@@ -23,6 +26,17 @@ uint32_t Read32(std::string_view b, size_t at) {
   return static_cast<uint32_t>(Read16(b, at)) | static_cast<uint32_t>(Read16(b, at + 2)) << 16;
 }
 
+// Parts that hold XML by their name.
+bool IsXmlPart(const std::string& name) {
+  auto endsWith = [&](std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+      if ((name[name.size() - suffix.size() + i] | 0x20) != suffix[i]) return false;
+    return true;
+  };
+  return endsWith(".xml") || endsWith(".rels");
+}
+
 ArchiveCheck Refuse(ArchiveCheck::Status status, std::string reason) {
   ArchiveCheck check;
   check.status = status;
@@ -31,17 +45,18 @@ ArchiveCheck Refuse(ArchiveCheck::Status status, std::string reason) {
 }
 
 // Unpacks a deflate stream (raw, or with a gzip header when `gzip`) into a
-// scratch buffer, counting the bytes and their CRC. Stops as soon as the
-// count passes `limit`.
+// scratch buffer, counting the bytes and their CRC, and handing them to the
+// XML check when there is one. Stops as soon as the count passes `limit`.
 struct Inflated {
   bool complete = false; // the stream ended properly
   bool overLimit = false;
   uint64_t bytes = 0;
   uint32_t crc = 0;
   size_t consumed = 0; // input bytes used
+  std::string head;    // the first bytes unpacked
 };
 
-Inflated Inflate(std::string_view input, bool gzip, uint64_t limit) {
+Inflated Inflate(std::string_view input, bool gzip, uint64_t limit, XmlCheck* xml) {
   Inflated out;
   z_stream z{};
   if (inflateInit2(&z, gzip ? 15 + 16 : -15) != Z_OK) return out;
@@ -62,6 +77,9 @@ Inflated Inflate(std::string_view input, bool gzip, uint64_t limit) {
     const size_t produced = buffer.size() - z.avail_out;
     out.bytes += produced;
     crc = crc32(crc, buffer.data(), static_cast<uInt>(produced));
+    const std::string_view piece(reinterpret_cast<const char*>(buffer.data()), produced);
+    if (xml) xml->Feed(piece);
+    if (out.head.size() < 256) out.head += piece.substr(0, 256 - out.head.size());
     if (out.bytes > limit) {
       out.overLimit = true;
       break;
@@ -141,13 +159,17 @@ ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_
 
     uint64_t size = 0;
     uint32_t actualCrc = 0;
+    std::unique_ptr<XmlCheck> xml;
+    if (IsXmlPart(name)) xml = std::make_unique<XmlCheck>();
     if (method == 0) {
       if (packed != unpacked) return Refuse(Status::kDamaged, "part \"" + name + "\" of the zip archive is damaged");
       size = packed;
       actualCrc = static_cast<uint32_t>(
           crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+      if (xml) xml->Feed(data);
     } else if (method == 8) {
-      const Inflated inflated = Inflate(data, false, std::min<uint64_t>(unpacked, maxUnpacked - check.unpackedBytes));
+      const Inflated inflated =
+          Inflate(data, false, std::min<uint64_t>(unpacked, maxUnpacked - check.unpackedBytes), xml.get());
       if (inflated.overLimit)
         return Refuse(inflated.bytes + check.unpackedBytes > maxUnpacked ? Status::kTooLarge : Status::kDamaged,
                       "part \"" + name + "\" of the zip archive unpacks to more than it declares");
@@ -160,21 +182,33 @@ ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_
     }
     if (size != unpacked || actualCrc != crc)
       return Refuse(Status::kDamaged, "part \"" + name + "\" of the zip archive is damaged (its size or checksum is wrong)");
+    if (xml && !xml->Finish())
+      return Refuse(Status::kDamaged, "part \"" + name + "\" of the zip archive is damaged XML (" + xml->reason() + ")");
     check.unpackedBytes += size;
   }
   return check;
 }
 
-ArchiveCheck CheckGzipStream(std::string_view bytes, uint64_t maxUnpacked) {
+ArchiveCheck CheckGzipStream(std::string_view bytes, uint64_t maxUnpacked, bool xml) {
   using Status = ArchiveCheck::Status;
-  const Inflated inflated = Inflate(bytes, true, maxUnpacked);
+  // Sizes first: a gzip stream declares none, and unpacking alone is quick.
+  const Inflated inflated = Inflate(bytes, true, maxUnpacked, nullptr);
   if (inflated.overLimit)
     return Refuse(Status::kTooLarge, "the compressed file unpacks to more than " + std::to_string(maxUnpacked >> 20) +
                                          " MiB");
   if (!inflated.complete) return Refuse(Status::kDamaged, "the compressed file is damaged or cut short");
-  ArchiveCheck check;
-  check.unpackedBytes = inflated.bytes;
-  return check;
+  ArchiveCheck result;
+  if (xml) {
+    XmlCheck check;
+    Inflate(bytes, true, maxUnpacked, &check);
+    if (!check.Finish()) {
+      result = Refuse(Status::kDamaged, "the compressed file holds damaged XML (" + check.reason() + ")");
+      result.badXml = true;
+    }
+  }
+  result.unpackedBytes = inflated.bytes;
+  result.head = inflated.head;
+  return result;
 }
 
 } // namespace quillory::vellum

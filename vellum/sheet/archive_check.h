@@ -3,7 +3,8 @@
 // it: every part is unpacked once into a small buffer and thrown away, so
 // the true unpacked sizes are known without holding them. An archive whose
 // parts are damaged, lie about their size, or unpack past the limit is
-// refused, whatever its headers claim.
+// refused, whatever its headers claim; so is one whose XML parts (".xml",
+// ".rels") are not well formed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,10 +16,13 @@ struct ArchiveCheck {
   Status status = Status::kOk;
   std::string reason; // why it was refused
   uint64_t unpackedBytes = 0;
+  std::string head; // the first bytes a gzip stream unpacks to
+  bool badXml = false;
   bool ok() const { return status == Status::kOk; }
 };
 
 ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_t maxEntries);
-ArchiveCheck CheckGzipStream(std::string_view bytes, uint64_t maxUnpacked);
+// `xml`: the stream holds an XML document, checked as it unpacks.
+ArchiveCheck CheckGzipStream(std::string_view bytes, uint64_t maxUnpacked, bool xml);
 
 } // namespace quillory::vellum

@@ -272,6 +272,7 @@ void Digits(double value, int decimals, std::string* whole, std::string* fractio
 // right to left; the leftmost placeholder takes every digit left over.
 std::string IntegerPart(const std::vector<Token>& tokens, size_t begin, size_t end, const std::string& digits,
                         bool group) {
+  begin = std::min(begin, end);
   // Each placeholder's text, then the literals between them.
   std::vector<std::string> parts(end - begin);
   size_t next = digits.size(); // digits[0, next) not yet placed
@@ -288,7 +289,15 @@ std::string IntegerPart(const std::vector<Token>& tokens, size_t begin, size_t e
       parts[i - begin] = " ";
     }
   }
-  if (leftmost < end && next > 0) parts[leftmost - begin] = digits.substr(0, next) + parts[leftmost - begin];
+  if (leftmost == end) { // no placeholder before the point (".00"): the digits stand alone
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (group && i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out;
+  }
+  if (next > 0) parts[leftmost - begin] = digits.substr(0, next) + parts[leftmost - begin];
   // Count the digits shown, to put a separator before every third from the right.
   size_t shown = 0;
   for (size_t i = begin; i < end; ++i)
@@ -436,12 +445,13 @@ std::string FormatPlainNumber(const std::vector<Token>& tokens, double value) {
   Digits(value, decimals, &whole, &fraction);
 
   std::string out;
-  // Literals before the first placeholder, the number, literals after it.
-  for (size_t i = 0; i < firstDigit; ++i) {
+  // Literals before the number, the number, literals after it.
+  const size_t intBegin = std::min(firstDigit, point);
+  for (size_t i = 0; i < intBegin; ++i) {
     const Token& t = tokens[i];
     if (t.kind == Token::Kind::kLiteral || t.kind == Token::Kind::kPercent) out += t.text;
   }
-  out += IntegerPart(tokens, firstDigit, intEnd, whole, group);
+  out += IntegerPart(tokens, intBegin, intEnd, whole, group);
   size_t tail = lastDigit + 1; // what follows the number
   if (point < mantissaEnd) {
     out += '.';

@@ -3,6 +3,7 @@
 #include "vellum/sheet/archive_check.h"
 #include "vellum/sheet/csv_import.h"
 #include "vellum/sheet/workbook_import.h"
+#include "vellum/sheet/xml_check.h"
 
 #include <orcus/format_detection.hpp>
 #include <orcus/orcus_gnumeric.hpp>
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace quillory::vellum {
 
@@ -53,12 +56,47 @@ bool LooksBinary(std::string_view bytes) {
   return false;
 }
 
+// The readers write what they find wrong in a file to the standard streams,
+// and one of them (Excel 2003 XML) then stops reading and returns as if
+// all went well. What they write is caught here instead: it must not end
+// up in the output of the program that prints, and it tells a damaged file
+// from a sound one. The renderer runs on one thread, so swapping the
+// streams' buffers for the length of a read is safe.
+class ReaderMessages {
+public:
+  ReaderMessages() : err_(std::cerr.rdbuf(&caught_)), out_(std::cout.rdbuf(&caught_)) {}
+  ~ReaderMessages() {
+    std::cerr.rdbuf(err_);
+    std::cout.rdbuf(out_);
+  }
+  ReaderMessages(const ReaderMessages&) = delete;
+  ReaderMessages& operator=(const ReaderMessages&) = delete;
+  std::string text() const { return caught_.str(); }
+
+private:
+  std::stringbuf caught_;
+  std::streambuf* err_;
+  std::streambuf* out_;
+};
+
+// The first line of a reader's message that says what is wrong.
+std::string Complaint(const std::string& messages) {
+  const size_t at = messages.find("error");
+  const size_t start = at == std::string::npos ? 0 : messages.rfind('\n', at) + 1;
+  const size_t end = messages.find('\n', start);
+  return messages.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // Runs one of the readers; the limits and a damaged file end it early.
 template <class Reader>
 LoadOutcome Read(std::string_view bytes, const char* format, WorkbookImport& import) {
+  ReaderMessages messages;
   try {
     Reader reader(import.factory());
     reader.read_stream(bytes);
+    const std::string said = messages.text();
+    if (said.find("error") != std::string::npos && !import.overLimit())
+      return Fail(Status::kCannotOpen, "the file is damaged: " + Complaint(said));
   } catch (const LoadLimitExceeded&) {
     // reported below
   } catch (const std::bad_alloc&) {
@@ -93,7 +131,10 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
     default: return Fail(Status::kUnsupported, "a zip archive that is not an OpenDocument or Office Open XML spreadsheet");
     }
   } else if (StartsWith(bytes, "\x1F\x8B")) {
-    const ArchiveCheck check = CheckGzipStream(bytes, limits.unpackedBytes);
+    const ArchiveCheck check = CheckGzipStream(bytes, limits.unpackedBytes, true);
+    if (!check.ok() && !check.badXml) return FromArchiveCheck(check);
+    if (FirstSignificant(check.head) != '<')
+      return Fail(Status::kUnsupported, "a compressed file that is not a Gnumeric spreadsheet");
     if (!check.ok()) return FromArchiveCheck(check);
     if (orcus::detect(data, bytes.size()) != orcus::format_t::gnumeric)
       return Fail(Status::kUnsupported, "a compressed file that is not a Gnumeric spreadsheet");
@@ -104,7 +145,15 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
   } else if (LooksBinary(bytes)) {
     return Fail(Status::kUnsupported, "not a spreadsheet");
   } else if (FirstSignificant(bytes) == '<') {
-    switch (orcus::detect(data, bytes.size())) {
+    // Checked before format detection, which parses the XML too.
+    std::string why;
+    if (!IsWellFormedXml(bytes, &why)) {
+      if (bytes.find("<html") != std::string_view::npos || bytes.find("<HTML") != std::string_view::npos)
+        return Fail(Status::kUnsupported, "report markup, not a spreadsheet");
+      return Fail(Status::kCannotOpen, "the file is damaged XML (" + why + ")");
+    }
+    const orcus::format_t format = orcus::detect(data, bytes.size());
+    switch (format) {
     case orcus::format_t::xls_xml: outcome = Read<orcus::orcus_xls_xml>(bytes, "Excel 2003 XML", import); break;
     case orcus::format_t::gnumeric: outcome = Read<orcus::orcus_gnumeric>(bytes, "Gnumeric", import); break;
     default: return Fail(Status::kUnsupported, "an XML or markup file that is not a spreadsheet");

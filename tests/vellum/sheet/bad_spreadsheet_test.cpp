@@ -108,8 +108,8 @@ TEST(BadSpreadsheet, ChecksEveryPartOfAnArchive) {
   std::string bzip = zip;
   bzip[bzip.find("PK\x01\x02") + 10] = 12;
   EXPECT_EQ(CheckZipArchive(bzip, 1 << 20, 100).status, ArchiveCheck::Status::kUnsupported);
-  EXPECT_EQ(CheckGzipStream(test::Gzip("abc").substr(0, 12), 1 << 20).status, ArchiveCheck::Status::kDamaged);
-  EXPECT_EQ(CheckGzipStream(test::Gzip("abc", 1000), 100).status, ArchiveCheck::Status::kTooLarge);
+  EXPECT_EQ(CheckGzipStream(test::Gzip("abc").substr(0, 12), 1 << 20, false).status, ArchiveCheck::Status::kDamaged);
+  EXPECT_EQ(CheckGzipStream(test::Gzip("abc", 1000), 100, false).status, ArchiveCheck::Status::kTooLarge);
 }
 
 TEST(BadSpreadsheet, TellsWhatIsNoSpreadsheet) {
@@ -132,11 +132,57 @@ TEST(BadSpreadsheet, TellsWhatIsNoSpreadsheet) {
   }
 }
 
+TEST(BadSpreadsheet, RefusesMalformedXmlBeforeAnyReaderSeesIt) {
+  // The readers stop the whole process on some malformed XML (an attribute
+  // cut off at the end, a tag never closed): every XML part is checked
+  // first, in archives, in gzip streams and on its own.
+  const test::Book book = test::BudgetBook();
+  const std::string xml = test::WriteExcel2003Xml(book);
+  const std::string cutInAttribute = xml.substr(0, xml.find("ss:Type") + 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Excel 2003 XML cut in an attribute", cutInAttribute, "damaged XML"},
+      {"a mismatched tag in a worksheet",
+       test::WriteXlsxWithPart(book, "xl/worksheets/sheet1.xml",
+                               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                               "<sheetData><row r=\"1\"></sheetData></worksheet>"),
+       "xl/worksheets/sheet1.xml\" of the zip archive is damaged XML"},
+      {"a document type in content.xml",
+       test::WriteOdsWithPart(book, "content.xml",
+                              "<!DOCTYPE x [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>"),
+       "document type declaration"},
+      {"UTF-16 relationships", test::WriteXlsxWithPart(book, "_rels/.rels", std::string("\xFF\xFE<\0x\0/\0>\0", 10)),
+       "damaged XML"},
+      {"damaged Gnumeric XML", test::Gzip("<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\"><gnm:Sheets>"),
+       "damaged XML"},
+  };
+  for (const Case& c : cases) {
+    const LoadOutcome outcome = Load(c.bytes);
+    EXPECT_EQ(outcome.status, Status::kCannotOpen) << c.what;
+    EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << c.what << ": " << outcome.reason;
+  }
+}
+
 TEST(BadSpreadsheet, RefusesDamagedPartsInsideASoundArchive) {
   const std::string cut = test::WriteXlsxSheetData("<row r=\"1\"><c r=\"A1\"><v>1</v></c><row");
   const LoadOutcome outcome = Load(cut);
   EXPECT_EQ(outcome.status, Status::kCannotOpen);
   EXPECT_NE(outcome.reason.find("damaged"), std::string::npos) << outcome.reason;
+  // Well-formed XML the reader cannot take (a space in an end tag): it says
+  // so on the standard error stream and returns as if the whole sheet was
+  // read. The file is refused, and nothing shows on the stream.
+  std::string xml = test::WriteExcel2003Xml(test::BudgetBook());
+  for (size_t at = xml.find("</Cell>"); at != std::string::npos; at = xml.find("</Cell>", at + 1)) xml.insert(at + 6, " ");
+  testing::internal::CaptureStderr();
+  const LoadOutcome spaced = Load(xml);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(spaced.status, Status::kCannotOpen);
+  EXPECT_NE(spaced.reason.find("expected '>'"), std::string::npos) << spaced.reason;
+  EXPECT_EQ(said, "");
   const LoadOutcome badAddress = Load(test::WriteXlsxSheetData("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"));
   EXPECT_EQ(badAddress.status, Status::kCannotOpen) << badAddress.reason;
 }

@@ -43,6 +43,8 @@ TEST(NumberFormat, ShowsNumbersAsSpreadsheetsDo) {
       {2.567, "0.0#", "2.57"},
       {7, "\"Qty: \"0", "Qty: 7"},
       {-0.001, "0.00", "0.00"},
+      {12.5, ".00", "12.50"},
+      {0.25, ".0", ".3"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.code), c.shown) << c.value << " through " << c.code;
 }
