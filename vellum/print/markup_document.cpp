@@ -2,11 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "vellum/layout/page_layout.h"
-#include "vellum/paint/font_selector.h"
-#include "vellum/paint/printer_measurer.h"
-#include "vellum/paint/printer_painter.h"
-#include "vellum/paint/text_painter.h"
+#include "vellum/print/job_pages.h"
 
 #include <sys/stat.h>
 
@@ -33,42 +29,7 @@ std::string HostPath(std::u16string_view devicePath) {
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-int PrintOnGraphicalPrinter(PrnJob job, const DocumentFrame& frame, BlockSource& body, int* pages) {
-  int width = 0, height = 0;
-  PrnGetPageExtent(job, &width, &height);
-  if (width <= 0 || height <= 0) return PRN_ERR_FAILED;
-  PrnPrintCap cap{};
-  PrnGetPrintCap(job, &cap);
-  const LayoutSettings settings = GraphicalLayout(width, height, static_cast<int>(cap.xResolution));
-  FontSelector fonts(job);
-  PrinterMeasurer measurer(job, fonts);
-  PrinterPainter painter(job, fonts);
-  PageLayout layout(measurer, settings, frame, painter);
-  const int result = layout.Run(body);
-  *pages += painter.pages();
-  return result;
-}
-
-int PrintOnTextPrinter(PrnJob job, const DocumentFrame& frame, BlockSource& body, int* pages) {
-  int columns = 0, lines = 0;
-  PagGetPageExtent(job, &columns, &lines);
-  if (columns <= 0 || lines <= 0) return PRN_ERR_FAILED;
-  const LayoutSettings settings = CharacterLayout(columns, lines);
-  CharacterMeasurer measurer;
-  TextPainter painter(job, columns, lines);
-  PageLayout layout(measurer, settings, frame, painter);
-  const int result = layout.Run(body);
-  *pages += painter.pages();
-  return result;
-}
-
 } // namespace
-
-int RendererResult(int printerResult) {
-  if (printerResult == PRN_OK) return kPrintOk;
-  if (printerResult >= PRN_STATUS_OFFLINE && printerResult <= PRN_STATUS_CANCELLED) return printerResult;
-  return kPrintConnectionError;
-}
 
 std::string ResolveImagePath(std::u16string_view src, const std::string& folder) {
   if (src.empty()) return {};
@@ -97,7 +58,7 @@ int MarkupDocument::PrintOn(PrnJob job, bool pageLayer, int* pages) const {
   if (!file) return PRN_ERR_FAILED;
   ByteReader reader(std::move(file));
   MarkupBody body(reader, parse_);
-  return pageLayer ? PrintOnTextPrinter(job, frame_, body, pages) : PrintOnGraphicalPrinter(job, frame_, body, pages);
+  return PrintOnJob(job, pageLayer, frame_, body, pages);
 }
 
 } // namespace quillory::vellum

@@ -6,20 +6,12 @@
 #include "pressmark/pressmark.h"
 #include "vellum/document/document.h"
 #include "vellum/markup/markup_parser.h"
+#include "vellum/print/printer_job.h"
 
 #include <string>
 #include <string_view>
 
 namespace quillory::vellum {
-
-// Results of the renderer.
-enum {
-  kPrintOk = 0,
-  kPrintCannotOpenFile = 1,
-  kPrintConnectionError = 3,
-  kPrintUnsupportedFile = 5,
-  kPrintNothingToPrint = 8,
-};
 
 class MarkupDocument {
 public:
@@ -29,6 +21,8 @@ public:
   int Open(std::u16string_view path);
 
   const DocumentFrame& frame() const { return frame_; }
+  // What prints on every page may be added to before printing.
+  DocumentFrame& frame() { return frame_; }
 
   // Prints the document once on an open job: a job of the print manager
   // (PrnOpenByConfig) on a graphical printer, or of the page layer
@@ -42,10 +36,6 @@ private:
   ParseOptions parse_;
   DocumentFrame frame_;
 };
-
-// The renderer's result for a print-manager result: the printer states
-// 100-105 as they are, every other failure a connection error.
-int RendererResult(int printerResult);
 
 // The host path for an image's src in a markup file in `folder`: "/..." is a
 // host path, "\..." a device path, anything else is looked for beside the
