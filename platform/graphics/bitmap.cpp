@@ -34,7 +34,10 @@ int qyGetBitmapInfo(QyBitmap bitmap, QyBitmapInfo* info) {
   return 0;
 }
 
-void qyDeleteBitmap(QyBitmap bitmap) { std::unique_ptr<QyBitmapObject> owner(bitmap); }
+void qyDeleteBitmap(QyBitmap bitmap) {
+  if (bitmap) ForgetBitmapHandleNumber(bitmap);
+  std::unique_ptr<QyBitmapObject> owner(bitmap);
+}
 
 uint8_t* qyBitmapRow(QyBitmap bitmap, int row) {
   if (!bitmap || row < 0 || row >= bitmap->height) return nullptr;

@@ -32,3 +32,10 @@ QY_EXPORT int qyGetBitmapInfo(QyBitmap bitmap, QyBitmapInfo* info);
 QY_EXPORT void qyDeleteBitmap(QyBitmap bitmap);
 // Row r counted from the top, whatever the storage order; null when out of range.
 QY_EXPORT uint8_t* qyBitmapRow(QyBitmap bitmap, int row);
+
+// A bitmap's handle number: a positive 32-bit number that names the bitmap
+// while it lives, for interfaces that carry handles as 32-bit integers (an
+// automation client's "long hBitmap"). 0 for null.
+QY_EXPORT int32_t qyBitmapHandleNumber(QyBitmap bitmap);
+// The live bitmap with that handle number, or null.
+QY_EXPORT QyBitmap qyBitmapFromHandleNumber(int32_t number);

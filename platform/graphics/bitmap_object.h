@@ -12,4 +12,8 @@ struct QyBitmapObject {
   int32_t rowBytes = 0;
   int32_t topDown = 1;
   std::vector<uint8_t> bits;
+  int32_t handleNumber = 0; // 0 until qyBitmapHandleNumber gives it one
 };
+
+// Forgets the bitmap's handle number (when the bitmap is deleted).
+void ForgetBitmapHandleNumber(QyBitmapObject* bitmap);

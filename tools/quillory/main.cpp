@@ -2,6 +2,7 @@
 #include "tools/decoders/preview.h"
 #include "tools/quillory/convert_command.h"
 #include "tools/quillory/print_command.h"
+#include "tools/quillory/register_command.h"
 #include "tools/quillory/setup_command.h"
 #include "tools/quillory/users_command.h"
 #include "tools/simulators/simulate_command.h"
@@ -26,6 +27,7 @@ const Command kCommands[] = {
     {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},
     {"convert", "convert a .doc or .pdf document on a conversion server", quillory::cli::RunConvert},
     {"users", "list or create the users of a conversion server", quillory::cli::RunUsers},
+    {"register", "register the automation server for scripts (--unregister removes it)", quillory::cli::RunRegister},
 };
 
 void Usage(FILE* to) {
