@@ -1,38 +1,19 @@
 #include "pressmarkauto/class_factory.h"
 
-#include "platform/com/guid.h"
+#include "platform/com/com_object.h"
 #include "pressmarkauto/server_lifetime.h"
 #include "pressmarkauto/type_library.h"
 
-#include <atomic>
 #include <new>
 
 namespace pressmarkauto {
 
 namespace {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public quillory::com::ComObject<ClassFactory, IClassFactory> {
 public:
   explicit ClassFactory(const ClassInfo& info) : info_(info) { ObjectCreated(); }
-  ClassFactory(const ClassFactory&) = delete;
-  ClassFactory& operator=(const ClassFactory&) = delete;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (qyIsEqualGUID(riid, IID_IUnknown) || qyIsEqualGUID(riid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  static bool Offers(REFIID riid) { return qyIsEqualGUID(riid, IID_IClassFactory); }
 
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -46,10 +27,9 @@ public:
   }
 
 private:
-  ~ClassFactory() { ObjectDestroyed(); }
+  ~ClassFactory() override { ObjectDestroyed(); }
 
   const ClassInfo& info_;
-  std::atomic<ULONG> references_{1};
 };
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "pressmarkauto/type_library.h"
 #include "pressmarkauto/write_thunk.h"
 
-#include <new>
 
 namespace pressmarkauto {
 
@@ -79,24 +78,12 @@ constexpr QyInterfaceData kInterface = {&IID_IPageMgrX, "IPageMgrX", "IPageMgrX 
                                         kTypeLibraryMajorVersion, kTypeLibraryMinorVersion, kMethods,
                                         static_cast<uint16_t>(std::size(kMethods))};
 
-class PageMgrX final : public AutomationObject<IPageMgrX, kInterface> {
+constexpr PrintCalls kCalls = {PagOpenByConfig, PagClose,          PagWrite,     PagSetFont,
+                               PagSetFontEx,    PagSetFontOptions, PagSetOption, PagGetPageExtent,
+                               PagGetPrintCap,  PagGetPrinterStatus};
+
+class PageMgrX final : public AutomationObject<IPageMgrX, kInterface, kCalls> {
 public:
-  HRESULT OpenByConfig() override {
-    if (job_) {
-      lastResult_ = PRN_ERR_ALREADY_OPEN;
-      return S_OK;
-    }
-    lastResult_ = PagOpenByConfig(&job_);
-    return S_OK;
-  }
-
-  HRESULT Close() override {
-    if (!HasJob()) return S_OK;
-    lastResult_ = PagClose(job_);
-    job_ = nullptr;
-    return S_OK;
-  }
-
   HRESULT PrintText(BSTR bstrText) override {
     if (HasJob()) lastResult_ = PagPrintText(job_, Text(bstrText));
     return S_OK;
@@ -123,21 +110,6 @@ public:
 
   HRESULT NewPage() override {
     if (HasJob()) lastResult_ = PagNewPage(job_);
-    return S_OK;
-  }
-
-  HRESULT SetFont(LONG nPointSize, BSTR bstrFontName) override {
-    if (HasJob()) lastResult_ = PagSetFont(job_, nPointSize, Text(bstrFontName));
-    return S_OK;
-  }
-
-  HRESULT SetFontOptions(LONG nItalic, LONG nBold, LONG nUnderline) override {
-    if (HasJob()) lastResult_ = PagSetFontOptions(job_, Flag(nItalic), Flag(nBold), Flag(nUnderline));
-    return S_OK;
-  }
-
-  HRESULT Write(LONG* pBytes, LONG nLen) override {
-    if (HasJob()) lastResult_ = PagWrite(job_, reinterpret_cast<const unsigned char*>(pBytes), nLen);
     return S_OK;
   }
 
@@ -182,73 +154,16 @@ public:
     return S_OK;
   }
 
-  HRESULT GetPrinterStatus(VARIANT* plStatus) override {
-    SetI4(plStatus, 0);
-    if (!HasJob()) return S_OK;
-    int status = 0;
-    lastResult_ = PagGetPrinterStatus(job_, &status);
-    if (lastResult_ == PRN_OK) SetI4(plStatus, status);
-    return S_OK;
-  }
-
   HRESULT DrawBitmapStretch(LONG hBitmap, LONG nWidth, LONG nHeight) override {
     if (!HasJob()) return S_OK;
     QyBitmap bitmap = BitmapFromHandle(hBitmap);
     lastResult_ = bitmap ? PagDrawBitmapStretch(job_, bitmap, nWidth, nHeight) : PRN_ERR_FAILED;
     return S_OK;
   }
-
-  HRESULT GetPageWidth(VARIANT* pnWidth) override { return GetPageExtent(pnWidth, nullptr); }
-  HRESULT GetPageHeight(VARIANT* pnHeight) override { return GetPageExtent(nullptr, pnHeight); }
-
-  HRESULT IsPrinterGraphical(VARIANT* pnGraphical) override {
-    if (!HasJob()) return S_OK;
-    PrnPrintCap cap{};
-    lastResult_ = PagGetPrintCap(job_, &cap);
-    SetI4(pnGraphical, lastResult_ == PRN_OK ? cap.graphical : 0);
-    return S_OK;
-  }
-
-  HRESULT SetFontEx(BSTR bstrTypeface, LONG nFontSizeType, LONG nFontSize, LONG nWidthMult, LONG nHeightMult,
-                    LONG nBold, LONG nItalics, LONG nUnderline) override {
-    if (!HasJob()) return S_OK;
-    PrnFontEx font = MakeFontEx(bstrTypeface, nFontSizeType, nFontSize, nWidthMult, nHeightMult, nBold, nItalics,
-                                nUnderline);
-    lastResult_ = PagSetFontEx(job_, &font);
-    return S_OK;
-  }
-
-  HRESULT SetOption(LONG nOption, LONG nValue) override {
-    if (HasJob()) lastResult_ = PagSetOption(job_, nOption, nValue);
-    return S_OK;
-  }
-
-  HRESULT GetLastError(VARIANT* pnError) override {
-    SetI4(pnError, lastResult_);
-    return S_OK;
-  }
-
-private:
-  // Characters per line and lines per page.
-  HRESULT GetPageExtent(VARIANT* width, VARIANT* height) {
-    if (!HasJob()) return S_OK;
-    int w = 0, h = 0;
-    lastResult_ = PagGetPageExtent(job_, &w, &h);
-    bool ok = lastResult_ == PRN_OK;
-    if (width) SetI4(width, ok ? w : 0);
-    if (height) SetI4(height, ok ? h : 0);
-    return S_OK;
-  }
 };
 
 } // namespace
 
-HRESULT CreatePageMgrX(REFIID riid, void** object) {
-  auto* created = new (std::nothrow) PageMgrX;
-  if (!created) return E_OUTOFMEMORY;
-  HRESULT hr = created->QueryInterface(riid, object);
-  created->Release();
-  return hr;
-}
+HRESULT CreatePageMgrX(REFIID riid, void** object) { return CreateObject<PageMgrX>(riid, object); }
 
 } // namespace pressmarkauto

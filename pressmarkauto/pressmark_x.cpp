@@ -8,7 +8,6 @@
 #include "pressmarkauto/type_library.h"
 #include "pressmarkauto/write_thunk.h"
 
-#include <new>
 
 namespace pressmarkauto {
 
@@ -84,7 +83,11 @@ constexpr QyInterfaceData kInterface = {&IID_IPressmarkX, "IPressmarkX", "IPress
                                         kTypeLibraryMajorVersion, kTypeLibraryMinorVersion, kMethods,
                                         static_cast<uint16_t>(std::size(kMethods))};
 
-class PressmarkX final : public AutomationObject<IPressmarkX, kInterface> {
+constexpr PrintCalls kCalls = {PrnOpenByConfig, PrnClose,          PrnWrite,     PrnSetFont,
+                               PrnSetFontEx,    PrnSetFontOptions, PrnSetOption, PrnGetPageExtent,
+                               PrnGetPrintCap,  PrnGetPrinterStatus};
+
+class PressmarkX final : public AutomationObject<IPressmarkX, kInterface, kCalls> {
 public:
   HRESULT PrintImage(BSTR bstrFileName, LONG nX1, LONG nY1, LONG nX2, LONG nY2, LONG iBitDepthScaleMethod,
                      LONG lFlags, VARIANT* pnActualHeight) override {
@@ -113,11 +116,6 @@ public:
     return S_OK;
   }
 
-  HRESULT SetFontOptions(LONG bItalic, LONG bBold, LONG bUnderline) override {
-    if (HasJob()) lastResult_ = PrnSetFontOptions(job_, Flag(bItalic), Flag(bBold), Flag(bUnderline));
-    return S_OK;
-  }
-
   HRESULT GetCharsWidth(BSTR bstrText, LONG nLen, VARIANT* pWidth) override {
     if (!HasJob()) return S_OK;
     int width = 0;
@@ -136,11 +134,6 @@ public:
 
   HRESULT SetOrientation(LONG nOrientation) override {
     if (HasJob()) lastResult_ = PrnSetOrientation(job_, nOrientation);
-    return S_OK;
-  }
-
-  HRESULT SetFont(LONG nPointSize, BSTR bstrFontName) override {
-    if (HasJob()) lastResult_ = PrnSetFont(job_, nPointSize, Text(bstrFontName));
     return S_OK;
   }
 
@@ -169,72 +162,12 @@ public:
     return S_OK;
   }
 
-  HRESULT Close() override {
-    if (!HasJob()) return S_OK;
-    lastResult_ = PrnClose(job_);
-    job_ = nullptr;
-    return S_OK;
-  }
-
-  HRESULT OpenByConfig() override {
-    if (job_) {
-      lastResult_ = PRN_ERR_ALREADY_OPEN;
-      return S_OK;
-    }
-    lastResult_ = PrnOpenByConfig(&job_);
-    return S_OK;
-  }
-
-  HRESULT GetPrinterStatus(VARIANT* pStatus) override {
-    SetI4(pStatus, 0);
-    if (!HasJob()) return S_OK;
-    int status = 0;
-    lastResult_ = PrnGetPrinterStatus(job_, &status);
-    if (lastResult_ == PRN_OK) SetI4(pStatus, status);
-    return S_OK;
-  }
-
-  HRESULT Write(LONG* pBytes, LONG nLen) override {
-    if (HasJob()) lastResult_ = PrnWrite(job_, reinterpret_cast<const unsigned char*>(pBytes), nLen);
-    return S_OK;
-  }
-
-  HRESULT IsPrinterGraphical(VARIANT* pnGraphical) override {
-    if (!HasJob()) return S_OK;
-    PrnPrintCap cap{};
-    lastResult_ = PrnGetPrintCap(job_, &cap);
-    SetI4(pnGraphical, lastResult_ == PRN_OK ? cap.graphical : 0);
-    return S_OK;
-  }
-
-  HRESULT SetFontEx(BSTR bstrTypeface, LONG nFontSizeType, LONG nFontSize, LONG nWidthMult, LONG nHeightMult,
-                    LONG nBold, LONG nItalics, LONG nUnderline) override {
-    if (!HasJob()) return S_OK;
-    PrnFontEx font = MakeFontEx(bstrTypeface, nFontSizeType, nFontSize, nWidthMult, nHeightMult, nBold, nItalics,
-                                nUnderline);
-    lastResult_ = PrnSetFontEx(job_, &font);
-    return S_OK;
-  }
-
-  HRESULT SetOption(LONG nOption, LONG nValue) override {
-    if (HasJob()) lastResult_ = PrnSetOption(job_, nOption, nValue);
-    return S_OK;
-  }
-
-  HRESULT GetLastError(VARIANT* pnError) override {
-    SetI4(pnError, lastResult_);
-    return S_OK;
-  }
-
   HRESULT DrawBitmapStretch(LONG hBitmap, LONG nX1, LONG nY1, LONG nX2, LONG nY2) override {
     if (!HasJob()) return S_OK;
     QyBitmap bitmap = BitmapFromHandle(hBitmap);
     lastResult_ = bitmap ? PrnDrawBitmapStretch(job_, bitmap, nX1, nY1, nX2, nY2) : PRN_ERR_FAILED;
     return S_OK;
   }
-
-  HRESULT GetPageWidth(VARIANT* pnWidth) override { return GetPageExtent(pnWidth, nullptr); }
-  HRESULT GetPageHeight(VARIANT* pnHeight) override { return GetPageExtent(nullptr, pnHeight); }
 
   HRESULT PrintInRect(BSTR bstrTextToPrint, LONG nX1, LONG nY1, LONG nWidth, LONG nHeight,
                       VARIANT* pnCalcHeight) override {
@@ -246,27 +179,10 @@ public:
     if (lastResult_ == PRN_OK) SetI4(pnCalcHeight, rect.height);
     return S_OK;
   }
-
-private:
-  HRESULT GetPageExtent(VARIANT* width, VARIANT* height) {
-    if (!HasJob()) return S_OK;
-    int w = 0, h = 0;
-    lastResult_ = PrnGetPageExtent(job_, &w, &h);
-    bool ok = lastResult_ == PRN_OK;
-    if (width) SetI4(width, ok ? w : 0);
-    if (height) SetI4(height, ok ? h : 0);
-    return S_OK;
-  }
 };
 
 } // namespace
 
-HRESULT CreatePressmarkX(REFIID riid, void** object) {
-  auto* created = new (std::nothrow) PressmarkX;
-  if (!created) return E_OUTOFMEMORY;
-  HRESULT hr = created->QueryInterface(riid, object);
-  created->Release();
-  return hr;
-}
+HRESULT CreatePressmarkX(REFIID riid, void** object) { return CreateObject<PressmarkX>(riid, object); }
 
 } // namespace pressmarkauto

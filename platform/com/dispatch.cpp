@@ -1,6 +1,7 @@
 #include "platform/com/dispatch.h"
 
 #include "platform/com/bstr.h"
+#include "platform/com/method_lookup.h"
 #include "platform/com/variant.h"
 
 namespace {
@@ -17,12 +18,6 @@ bool NameMatches(const OLECHAR* name, const char* ascii) {
   return name[i] == 0;
 }
 
-const QyMethodData* FindMethod(const QyInterfaceData* data, DISPID member) {
-  for (uint16_t i = 0; i < data->methodCount; ++i)
-    if (data->methods[i].dispid == member) return &data->methods[i];
-  return nullptr;
-}
-
 // Follows one VT_BYREF | VT_VARIANT to the VARIANT it points at.
 const VARIANT* Referenced(const VARIANT* argument) {
   if (argument && argument->vt == (VT_BYREF | VT_VARIANT)) return argument->pvarVal;
@@ -30,6 +25,16 @@ const VARIANT* Referenced(const VARIANT* argument) {
 }
 
 } // namespace
+
+namespace quillory::com {
+
+const QyMethodData* FindMethod(const QyInterfaceData* data, DISPID member) {
+  for (uint16_t i = 0; i < data->methodCount; ++i)
+    if (data->methods[i].dispid == member) return &data->methods[i];
+  return nullptr;
+}
+
+} // namespace quillory::com
 
 HRESULT qyDispGetIDsOfNames(const QyInterfaceData* data, LPOLESTR* names, uint32_t count, DISPID* dispids) {
   if (!data || !names || !dispids || count == 0) return E_INVALIDARG;
@@ -51,7 +56,7 @@ HRESULT qyDispGetIDsOfNames(const QyInterfaceData* data, LPOLESTR* names, uint32
 HRESULT qyDispInvoke(const QyInterfaceData* data, void* instance, DISPID member, uint16_t flags, DISPPARAMS* params,
                      VARIANT* result, EXCEPINFO* exception, uint32_t* argError) {
   if (!data || !instance) return E_INVALIDARG;
-  const QyMethodData* method = FindMethod(data, member);
+  const QyMethodData* method = quillory::com::FindMethod(data, member);
   if (!method || !(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   if (!params) params = &none;

@@ -2,11 +2,12 @@
 // reads to learn the methods, their parameters and which of them are
 // out-parameters.
 #include "platform/com/bstr.h"
+#include "platform/com/com_object.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/guid.h"
+#include "platform/com/method_lookup.h"
 #include "platform/text.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -51,32 +52,12 @@ FUNCDESC* NewFuncDesc(const QyMethodData& method) {
   return desc;
 }
 
-class TableTypeInfo final : public ITypeInfo {
+class TableTypeInfo final : public quillory::com::ComObject<TableTypeInfo, ITypeInfo> {
 public:
   TableTypeInfo(const QyInterfaceData* data, IUnknown* owner) : data_(data), owner_(owner) {
     if (owner_) owner_->AddRef();
   }
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (qyIsEqualGUID(riid, IID_IUnknown) || qyIsEqualGUID(riid, IID_ITypeInfo)) {
-      AddRef();
-      *object = static_cast<ITypeInfo*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    ULONG left = --references_;
-    if (left == 0) {
-      IUnknown* owner = owner_;
-      delete this;
-      if (owner) owner->Release();
-    }
-    return left;
-  }
+  static bool Offers(REFIID riid) { return qyIsEqualGUID(riid, IID_ITypeInfo); }
 
   HRESULT GetTypeAttr(TYPEATTR** attributes) override {
     if (!attributes) return E_INVALIDARG;
@@ -152,17 +133,14 @@ public:
   void ReleaseVarDesc(void*) override {}
 
 private:
-  ~TableTypeInfo() = default;
-
-  const QyMethodData* Find(MEMBERID member) const {
-    for (uint16_t i = 0; i < data_->methodCount; ++i)
-      if (data_->methods[i].dispid == member) return &data_->methods[i];
-    return nullptr;
+  ~TableTypeInfo() override {
+    if (owner_) owner_->Release();
   }
+
+  const QyMethodData* Find(MEMBERID member) const { return quillory::com::FindMethod(data_, member); }
 
   const QyInterfaceData* data_;
   IUnknown* owner_;
-  std::atomic<ULONG> references_{1};
 };
 
 } // namespace

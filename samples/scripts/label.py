@@ -12,24 +12,14 @@ build/bin/quillory setup. Then:
 import argparse
 import sys
 
-import _pressmarkauto_path
+from _script_support import PrinterError, check, load_pressmarkauto
 
-pressmarkauto = _pressmarkauto_path.load()
+pressmarkauto = load_pressmarkauto()
 
 ADDRESS = ["Ada Byron", "12 Analytical Row", "Marylebone", "London NW1 5LR"]
 NOTE = "Fragile: printed matter. Please leave the parcel with a neighbour if nobody answers."
 MARGIN = 60   # dots between the page edge and the frame, and inside the frame
 SPACING = 10  # dots between lines
-
-
-class PrinterError(Exception):
-    pass
-
-
-def check(printer, what):
-    result = printer.GetLastError()
-    if result != 0:
-        raise PrinterError(f"{what} failed with the printer result {result}")
 
 
 def print_label(printer, address):

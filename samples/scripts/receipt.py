@@ -8,9 +8,9 @@ build/bin/quillory setup. Then: python3 samples/scripts/receipt.py
 import argparse
 import sys
 
-import _pressmarkauto_path
+from _script_support import PrinterError, check, load_pressmarkauto
 
-pressmarkauto = _pressmarkauto_path.load()
+pressmarkauto = load_pressmarkauto()
 
 SHOP = ["QUILLORY CORNER SHOP", "12 Harbour Street"]
 # Article, quantity, unit price in cents.
@@ -25,16 +25,6 @@ def money(cents):
 def columns(left, right, width):
     """The two texts at the edges of a line of `width` characters."""
     return left + " " * max(1, width - len(left) - len(right)) + right
-
-
-class PrinterError(Exception):
-    pass
-
-
-def check(pages, what):
-    result = pages.GetLastError()
-    if result != 0:
-        raise PrinterError(f"{what} failed with the printer result {result}")
 
 
 def print_receipt(pages):
