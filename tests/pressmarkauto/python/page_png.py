@@ -21,6 +21,11 @@ def _unfilter(data, height, stride, bpp):
     for _ in range(height):
         kind, raw = data[at], bytearray(data[at + 1:at + 1 + stride])
         at += 1 + stride
+        if kind == 0:
+            # Unfiltered (what libpng writes for 1-bit rows): nothing to undo.
+            rows.append(bytes(raw))
+            previous = raw
+            continue
         for i in range(stride):
             left = raw[i - bpp] if i >= bpp else 0
             up = previous[i]
@@ -66,23 +71,31 @@ class Page:
         # Greyscale 0 is black.
         return not (self._rows[y][x >> 3] >> (7 - (x & 7))) & 1
 
+    def _ink_bits(self, y, left, right):
+        """Row y as an integer whose set bits are the inked dots from left to right (excluded);
+        dot x is bit (row bits - 1 - x)."""
+        row = self._rows[y]
+        bits = len(row) * 8
+        inked = int.from_bytes(row, "big") ^ ((1 << bits) - 1)
+        return inked & (((1 << (right - left)) - 1) << (bits - right)), bits
+
     def ink_box(self):
         """(left, top, right, bottom) of all ink, right and bottom excluded; None for a blank page."""
         top = bottom = left = right = None
-        for y, row in enumerate(self._rows):
-            if all(b == 0xFF for b in row):
+        for y in range(self.height):
+            inked, bits = self._ink_bits(y, 0, self.width)
+            if not inked:
                 continue
-            xs = [x for x in range(self.width) if self.ink(x, y)]
-            if not xs:
-                continue
+            first = bits - inked.bit_length()
+            last = bits - (inked & -inked).bit_length()
             top = y if top is None else top
             bottom = y + 1
-            left = xs[0] if left is None else min(left, xs[0])
-            right = xs[-1] + 1 if right is None else max(right, xs[-1] + 1)
+            left = first if left is None else min(left, first)
+            right = last + 1 if right is None else max(right, last + 1)
         return None if top is None else (left, top, right, bottom)
 
     def count_ink(self, left, top, right, bottom):
-        return sum(1 for y in range(top, bottom) for x in range(left, right) if self.ink(x, y))
+        return sum(self._ink_bits(y, left, right)[0].bit_count() for y in range(top, bottom))
 
     def dark_runs(self, left, top, right, bottom):
         """The columns in the box that hold ink, grouped into runs of neighbouring columns."""
