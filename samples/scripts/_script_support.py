@@ -29,8 +29,32 @@ class PrinterError(Exception):
     pass
 
 
+# What the printer results mean, in the words a user needs.
+RESULT_MEANINGS = {
+    1: "the driver was given no job",
+    2: "no print job is open",
+    3: "the printer could not be reached, or a job is already open; check that it is turned on, "
+       "connected and loaded with paper",
+    5: "the printer could not carry it out (memory, an image or text that did not fit)",
+    7: "the printer's port failed",
+    9: "the printer does not support it",
+    10: "the printer does not support that option or barcode",
+    13: "the printer driver could not be loaded; set up a printer with `quillory setup`",
+    17: "the printer reported a fault or an answer that was not understood",
+    21: "the printer did not answer",
+    23: "the printer's port failed",
+    100: "the printer is offline",
+    101: "the printer is out of paper",
+    102: "the printer has a paper jam",
+    103: "the printer cover is open",
+    104: "the printer has timed out",
+    105: "the print job was cancelled",
+}
+
+
 def check(printer, what):
     """Raises PrinterError when the object's last call did not give 0."""
     result = printer.GetLastError()
     if result != 0:
-        raise PrinterError(f"{what} failed with the printer result {result}")
+        meaning = RESULT_MEANINGS.get(result, "printing failed")
+        raise PrinterError(f"{what} failed with the printer result {result}: {meaning}")

@@ -43,7 +43,14 @@ class ReceiptOnALinePrinter(AutomationCase):
                  "--address", "127.0.0.1", "--port", str(unused_port()))
         run = run_sample("receipt.py")
         self.assertEqual(run.returncode, 1)
-        self.assertRegex(run.stderr, r"^receipt\.py: opening the printer failed with the printer result \d+\n$")
+        self.assertRegex(run.stderr, r"^receipt\.py: opening the printer failed with the printer result 3: "
+                                     r"the printer could not be reached, .*turned on, connected.*\n$")
+
+    def test_a_printer_that_is_not_set_up_is_reported_with_what_to_run(self):
+        run = run_sample("receipt.py")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("receipt.py: opening the printer failed with the printer result 13: "
+                      "the printer driver could not be loaded; set up a printer with `quillory setup`", run.stderr)
 
     def test_without_registration_the_script_says_what_to_run(self):
         quillory("register", "--unregister")
