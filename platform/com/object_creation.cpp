@@ -82,6 +82,13 @@ HRESULT ReadValue(const std::string& key, const char* name, std::string* value) 
   return S_OK;
 }
 
+// A class name as a message quotes it, cut short when it is longer than a
+// name can sensibly be.
+std::string Quoted(const std::string& name) {
+  constexpr size_t kLongest = 120;
+  return "\"" + (name.size() <= kLongest ? name : name.substr(0, kLongest) + "...") + "\"";
+}
+
 std::string RegistryFileName() {
   char path[4096];
   return qyRegistryPath(path, sizeof path) < 0 ? std::string(QY_REGISTRY_FILE) : std::string(path);
@@ -94,15 +101,15 @@ HRESULT qyCLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
   if (!progId || !clsid) return E_INVALIDARG;
   std::string name = quillory::ToUtf8(quillory::WideView(progId));
   if (name.empty() || name.find('\\') != std::string::npos || !quillory::com::IsValidKeyPath(name))
-    return Fail(CO_E_CLASSSTRING, "\"" + name + "\" is not a class name");
+    return Fail(CO_E_CLASSSTRING, Quoted(name) + " is not a class name");
   std::string text;
   HRESULT hr = ReadValue(std::string(QY_HKCR "\\") + name + "\\CLSID", nullptr, &text);
   if (hr == REGDB_E_KEYMISSING)
-    return Fail(CO_E_CLASSSTRING, "no class is registered as \"" + name + "\" in " + RegistryFileName() +
+    return Fail(CO_E_CLASSSTRING, "no class is registered as " + Quoted(name) + " in " + RegistryFileName() +
                                       " (run `quillory register`)");
   if (FAILED(hr)) return hr == REGDB_E_READREGDB ? hr : CO_E_CLASSSTRING;
   if (FAILED(qyGUIDFromString(text.c_str(), clsid)))
-    return Fail(CO_E_CLASSSTRING, "the class \"" + name + "\" is registered with the bad identifier \"" + text + "\"");
+    return Fail(CO_E_CLASSSTRING, "the class " + Quoted(name) + " is registered with the bad identifier " + Quoted(text));
   return S_OK;
 }
 

@@ -25,6 +25,13 @@ std::string RuntimeReason() {
   return qyGetComErrorText(text, sizeof text) > 0 ? std::string(text) : std::string();
 }
 
+// A name as a message quotes it: cut short when it is longer than a name
+// can sensibly be.
+std::string Quoted(const std::string& name) {
+  constexpr size_t kLongest = 120;
+  return "\"" + (name.size() <= kLongest ? name : name.substr(0, kLongest) + "...") + "\"";
+}
+
 Failure MakeFailure(HRESULT hr, const std::string& what) {
   std::string reason = RuntimeReason();
   return {hr, -1, what + ": " + (reason.empty() ? "" : reason + " ") + "(" + Describe(hr) + ")"};
@@ -65,17 +72,25 @@ std::map<DISPID, MemberInfo> ReadMembers(IDispatch* dispatch) {
 
 std::shared_ptr<DispatchClient> DispatchClient::Create(const std::string& name, Failure* failure) {
   CLSID clsid{};
-  HRESULT hr = name.starts_with("{") ? qyGUIDFromString(name.c_str(), &clsid)
-                                     : qyCLSIDFromProgID(quillory::FromUtf8(name).c_str(), &clsid);
-  if (FAILED(hr)) {
-    *failure = MakeFailure(hr, "\"" + name + "\"");
-    return nullptr;
+  if (name.starts_with("{")) {
+    const HRESULT hr = qyGUIDFromString(name.c_str(), &clsid);
+    if (FAILED(hr)) {
+      *failure = {hr, -1, Quoted(name) + ": not a class identifier of the form "
+                              "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (" + Describe(hr) + ")"};
+      return nullptr;
+    }
+  } else {
+    const HRESULT hr = qyCLSIDFromProgID(quillory::FromUtf8(name).c_str(), &clsid);
+    if (FAILED(hr)) {
+      *failure = MakeFailure(hr, Quoted(name));
+      return nullptr;
+    }
   }
   auto client = std::make_shared<DispatchClient>();
   client->name_ = name;
-  hr = qyCoCreateInstance(clsid, nullptr, IID_IDispatch, client->dispatch_.put_void());
+  const HRESULT hr = qyCoCreateInstance(clsid, nullptr, IID_IDispatch, client->dispatch_.put_void());
   if (FAILED(hr)) {
-    *failure = MakeFailure(hr, "cannot create \"" + name + "\"");
+    *failure = MakeFailure(hr, "cannot create " + Quoted(name));
     return nullptr;
   }
   client->members_ = ReadMembers(client->dispatch_.get());

@@ -74,6 +74,29 @@ TEST_F(HostClient, FailuresNameTheMethodTheCodeAndTheArgument) {
   EXPECT_NE(failure.text.find("run `quillory register`"), std::string::npos) << failure.text;
   EXPECT_FALSE(DispatchClient::Create("{not a class}", &failure));
   EXPECT_EQ(failure.hr, CO_E_CLASSSTRING);
+  EXPECT_EQ(failure.text, "\"{not a class}\": not a class identifier of the form "
+                          "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (CO_E_CLASSSTRING, no class is registered under "
+                          "that name)");
+}
+
+TEST_F(HostClient, ACreationFailureNamesItsOwnCauseNotAnEarlierOne) {
+  Failure failure;
+  // An unregistered identifier leaves a reason behind in the runtime...
+  EXPECT_FALSE(DispatchClient::Create("{00000000-0000-0000-0000-000000000001}", &failure));
+  EXPECT_EQ(failure.hr, REGDB_E_CLASSNOTREG);
+  EXPECT_NE(failure.text.find("has no server"), std::string::npos) << failure.text;
+  // ...which a later, different failure must not repeat.
+  EXPECT_FALSE(DispatchClient::Create("{zz", &failure));
+  EXPECT_EQ(failure.hr, CO_E_CLASSSTRING);
+  EXPECT_EQ(failure.text.find("has no server"), std::string::npos) << failure.text;
+  EXPECT_EQ(failure.text.rfind("\"{zz\": not a class identifier", 0), 0u) << failure.text;
+
+  // A name far longer than any class name is quoted cut short, not whole.
+  const std::string longName(5000, 'x');
+  EXPECT_FALSE(DispatchClient::Create(longName, &failure));
+  EXPECT_EQ(failure.hr, CO_E_CLASSSTRING);
+  EXPECT_LT(failure.text.size(), 600u) << failure.text;
+  EXPECT_NE(failure.text.find(std::string(120, 'x') + "...\""), std::string::npos) << failure.text;
 }
 
 } // namespace
