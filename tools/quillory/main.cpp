@@ -4,6 +4,7 @@
 #include "tools/quillory/print_command.h"
 #include "tools/quillory/register_command.h"
 #include "tools/quillory/setup_command.h"
+#include "tools/quillory/sheets_command.h"
 #include "tools/quillory/users_command.h"
 #include "tools/simulators/simulate_command.h"
 
@@ -23,6 +24,7 @@ int RunPreviewCommand(int argc, char** argv) { return quillory::decode::RunPrevi
 const Command kCommands[] = {
     {"setup", "list the printer drivers, show or write the printer configuration", quillory::cli::RunSetup},
     {"print", "print files on the configured printer", quillory::cli::RunPrint},
+    {"sheets", "list the sheets of a spreadsheet (name, rows, columns)", quillory::cli::RunSheets},
     {"preview", "write the pages of a captured printer stream as PNG files", RunPreviewCommand},
     {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},
     {"convert", "convert a .doc or .pdf document on a conversion server", quillory::cli::RunConvert},

@@ -7,6 +7,7 @@
 #include "tools/decoders/preview.h"
 #include "tools/quillory/default_config.h"
 #include "tools/quillory/image_job.h"
+#include "tools/quillory/office_job.h"
 #include "tools/quillory/report_job.h"
 #include "tools/quillory/terminal_progress.h"
 #include "tools/quillory/text_job.h"
@@ -25,7 +26,9 @@ namespace {
 void Usage() {
   std::fprintf(stderr, "usage: quillory print FILE [--width DOTS] [--height DOTS]\n"
                        "  FILE is a text file, a report (\".htm\"), or a PNG, JPEG, GIF or BMP image\n"
-                       "  (printed at its own size unless --width and --height give another)\n");
+                       "  (printed at its own size unless --width and --height give another)\n"
+                       "  Spreadsheets and \".psw\" documents take their own options: see\n"
+                       "  `quillory print BOOK.ods --help`.\n");
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
@@ -51,16 +54,18 @@ std::string DevicePath(const char* name) {
 }
 
 // For a printer on the file port: where the stream went, and a PNG preview
-// of what a graphical printer would print.
+// of what a graphical printer would print. pages < 0: not counted.
 void ReportOutput(int pages, bool graphical) {
   PrnConfig config;
   ReadConfig(&config);
+  const std::string count =
+      pages < 0 ? std::string("Printed") : "Printed " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
   if (config.portType != 4) {
-    std::printf("Printed %d page%s\n", pages, pages == 1 ? "" : "s");
+    std::printf("%s\n", count.c_str());
     return;
   }
   std::string stream = DevicePath("Testout.txt");
-  std::printf("Printed %d page%s to %s\n", pages, pages == 1 ? "" : "s", stream.c_str());
+  std::printf("%s to %s\n", count.c_str(), stream.c_str());
   if (!graphical || pages == 0) return;
   std::string png = DevicePath("Testout.png");
   std::vector<std::string> args{"preview", stream, "-o", png};
@@ -76,6 +81,20 @@ void ReportOutput(int pages, bool graphical) {
 } // namespace
 
 int RunPrint(int argc, char** argv) {
+  // Spreadsheets and documents print through the renderer with options of their own.
+  if (const std::string file = PrintedFileArgument(argc, argv); !file.empty()) {
+    std::string head;
+    if (std::ifstream in(file, std::ios::binary); in) {
+      head.resize(4);
+      head.resize(static_cast<size_t>(in.read(head.data(), 4).gcount()));
+    }
+    if (LooksLikeSpreadsheet(file, head) || LooksLikeDocument(file)) {
+      OfficePrint done;
+      const int status = RunPrintOffice(argc, argv, &done);
+      if (done.printed) ReportOutput(-1, done.graphical);
+      return status;
+    }
+  }
   std::string path;
   int width = -1, height = -1;
   for (int i = 0; i < argc; ++i) {

@@ -18,7 +18,8 @@ bool EndsWith(std::string text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Which printer the configuration names and how it is reached.
+} // namespace
+
 std::string DescribePrinter() {
   PrnConfig config;
   if (!ReadConfig(&config)) return "the printer configuration is missing or unreadable";
@@ -35,8 +36,7 @@ std::string DescribePrinter() {
   return ToUtf8(config.driverLibrary) + " on " + where;
 }
 
-// The words for a renderer result, as the application shows them.
-const char* ResultText(int result) {
+const char* RendererResultText(int result) {
   switch (result) {
   case 1: return "could not open the file";
   case 3: return "a printer connection error occurred; check that the printer is turned on and loaded with paper";
@@ -52,8 +52,6 @@ const char* ResultText(int result) {
   }
 }
 
-} // namespace
-
 bool LooksLikeReport(const std::string& path, const std::string& bytes) {
   if (EndsWith(path, ".htm") || EndsWith(path, ".html")) return true;
   size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -68,7 +66,7 @@ bool PrintReport(const std::string& path, int* pages) {
   vellum::PrintOutcome outcome = vellum::PrintMarkupFile(FromUtf8(absolute), u"");
   *pages = outcome.pages;
   if (outcome.result == vellum::kPrintOk) return true;
-  std::fprintf(stderr, "quillory print: %s: %s (result %d", path.c_str(), ResultText(outcome.result), outcome.result);
+  std::fprintf(stderr, "quillory print: %s: %s (result %d", path.c_str(), RendererResultText(outcome.result), outcome.result);
   if (outcome.result == vellum::kPrintConnectionError || outcome.result >= 100)
     std::fprintf(stderr, "; %s; print manager result %d", DescribePrinter().c_str(), outcome.printerResult);
   std::fprintf(stderr, ")\n");

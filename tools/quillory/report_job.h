@@ -12,4 +12,10 @@ bool LooksLikeReport(const std::string& path, const std::string& bytes);
 // error what failed and returns false.
 bool PrintReport(const std::string& path, int* pages);
 
+// Which printer the configuration names and how it is reached.
+std::string DescribePrinter();
+
+// The words for a renderer result, as the application shows them.
+const char* RendererResultText(int result);
+
 } // namespace quillory::cli

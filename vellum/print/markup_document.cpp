@@ -2,34 +2,14 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "vellum/print/host_file.h"
 #include "vellum/print/job_pages.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 namespace quillory::vellum {
-
-namespace {
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-File OpenRegularFile(const std::string& path) {
-  struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return File(nullptr, &std::fclose);
-  return File(std::fopen(path.c_str(), "rb"), &std::fclose);
-}
-
-std::string HostPath(std::u16string_view devicePath) {
-  std::u16string terminated(devicePath);
-  char buffer[4096];
-  int n = qyResolvePathW(terminated.c_str(), buffer, sizeof buffer);
-  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-} // namespace
 
 std::string ResolveImagePath(std::u16string_view src, const std::string& folder) {
   if (src.empty()) return {};

@@ -1,0 +1,296 @@
+// Sheets printed through CVellumDoc::Print(sheet, ...): as fixed columns of
+// text on the line printer, as a drawn table on drv-pcl read back with the
+// PCL decoder.
+#include "tests/vellum/office/office_printing_fixture.h"
+#include "tests/vellum/page_ink.h"
+
+#include <map>
+#include <set>
+
+using namespace quillory;
+using namespace quillory::test;
+
+namespace {
+
+std::vector<std::string> SplitCells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t at = 1; // past the opening '|'
+  for (size_t bar = line.find('|', at); bar != std::string::npos; bar = line.find('|', at)) {
+    cells.push_back(line.substr(at, bar - at));
+    at = bar + 1;
+  }
+  return cells;
+}
+
+// One printed page of a sheet on the line printer.
+struct TextSheetPage {
+  std::vector<std::string> header;  // lines over the table
+  std::vector<std::string> letters; // column letters, left to right
+  std::vector<int> rows;            // row numbers, top to bottom
+  std::map<std::pair<int, std::string>, std::string> cells; // (row, letters) -> the cell as printed
+  std::set<size_t> barColumns;      // where the '|' stand on the table's lines
+};
+
+TextSheetPage ReadTextPage(const std::vector<std::string>& lines) {
+  TextSheetPage page;
+  bool inTable = false;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (line[0] == '+') {
+      inTable = true;
+      continue;
+    }
+    if (line[0] != '|') {
+      if (!inTable) page.header.push_back(line);
+      continue;
+    }
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '|') page.barColumns.insert(i);
+    const std::vector<std::string> cells = SplitCells(line);
+    if (page.letters.empty()) {
+      for (size_t c = 1; c < cells.size(); ++c) page.letters.push_back(Trim(cells[c]));
+      continue;
+    }
+    const int row = std::stoi(Trim(cells.at(0)));
+    page.rows.push_back(row);
+    for (size_t c = 1; c < cells.size() && c - 1 < page.letters.size(); ++c)
+      page.cells[{row, page.letters[c - 1]}] = cells[c];
+  }
+  return page;
+}
+
+class SheetPrinting : public OfficePrinting {};
+
+TEST_F(SheetPrinting, TheLinePrinterPrintsEveryCellAsShownInAlignedColumnsAcrossThenDown) {
+  UseLinePrinter(); // 79 characters a line, 60 lines a page
+  const Book book = BudgetBook();
+  ASSERT_EQ(PrintSheet("book.xlsx", WriteXlsx(book), 0, {.header = true, .gridlines = true}), 0);
+  std::vector<TextSheetPage> pages;
+  for (const auto& lines : TextPages()) pages.push_back(ReadTextPage(lines));
+  ASSERT_GE(pages.size(), 4u); // 120 rows of 8 columns do not fit 79 characters by 60 lines
+
+  // The columns that do not fit go on the next page, then the rows go on:
+  // the first pages share their rows and part the columns between them.
+  size_t across = 1;
+  while (across < pages.size() && pages[across].rows == pages[0].rows) ++across;
+  ASSERT_GE(across, 2u);
+  std::map<std::pair<int, std::string>, std::string> printed;
+  int nextRow = 1;
+  for (size_t first = 0; first < pages.size(); first += across) {
+    std::vector<std::string> letters;
+    for (size_t p = first; p < std::min(pages.size(), first + across); ++p) {
+      const TextSheetPage& page = pages[p];
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      EXPECT_EQ(page.rows, pages[first].rows);
+      letters.insert(letters.end(), page.letters.begin(), page.letters.end());
+      // The sheet's name, centred, over the table on every page.
+      ASSERT_EQ(page.header.size(), 1u);
+      EXPECT_EQ(Trim(page.header[0]), "Budget");
+      EXPECT_NEAR(static_cast<double>(page.header[0].find('B')), (79 - 6) / 2.0, 1.0);
+      // One set of '|' positions for all the page's lines: aligned columns,
+      // within the line.
+      EXPECT_EQ(page.barColumns.size(), page.letters.size() + 2);
+      EXPECT_LT(*page.barColumns.rbegin(), 79u);
+      printed.insert(page.cells.begin(), page.cells.end());
+    }
+    EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"}));
+    ASSERT_FALSE(pages[first].rows.empty());
+    EXPECT_EQ(pages[first].rows.front(), nextRow);
+    for (size_t i = 1; i < pages[first].rows.size(); ++i)
+      EXPECT_EQ(pages[first].rows[i], pages[first].rows[i - 1] + 1);
+    nextRow = pages[first].rows.back() + 1;
+  }
+  EXPECT_EQ(nextRow, 121);
+
+  // Each cell shows what the spreadsheet program shows (a formula its
+  // result); numbers and dates stand to the right, text to the left.
+  const BookSheet& sheet = book.sheets[0];
+  for (size_t r = 0; r < sheet.rows.size(); ++r)
+    for (size_t c = 0; c < 8; ++c) {
+      const auto key = std::make_pair(static_cast<int>(r + 1), ColumnName(static_cast<int>(c)));
+      ASSERT_TRUE(printed.count(key)) << key.second << key.first;
+      const std::string& cell = printed[key];
+      const auto& expected = c < sheet.rows[r].size() ? sheet.rows[r][c] : std::nullopt;
+      if (!expected) {
+        EXPECT_EQ(Trim(cell), "") << key.second << key.first;
+        continue;
+      }
+      const bool text = expected->kind == BookCell::Kind::kText;
+      EXPECT_EQ(Trim(cell), text ? expected->text : expected->shown) << key.second << key.first;
+      if (text)
+        EXPECT_EQ(cell.find_first_not_of(' '), 1u) << key.second << key.first;
+      else
+        EXPECT_EQ(cell.find_last_not_of(' '), cell.size() - 2) << key.second << key.first;
+    }
+}
+
+// The ink of a page of a sheet printed on drv-pcl with gridlines.
+struct DrawnTable {
+  std::vector<Span> horizontal; // the rules over, between and under the rows
+  std::vector<Span> vertical;   // the rules left of, between and right of the cells
+  std::vector<Span> above;      // ink bands over the table
+};
+
+DrawnTable ReadDrawnTable(const decode::PageImage& page) {
+  DrawnTable table;
+  // The table stands at the left edge: its rules are the rows black from
+  // the left edge on.
+  table.horizontal = HorizontalRules(page, 0, 60);
+  if (table.horizontal.empty()) return table;
+  table.vertical = VerticalRules(page, table.horizontal.front().first, table.horizontal.back().last);
+  table.above = InkBands(page, 0, table.horizontal.front().first);
+  return table;
+}
+
+TEST_F(SheetPrinting, OnAGraphicalPrinterTheGridFramesEveryCellAndTheSheetNameHeadsEveryPage) {
+  UsePcl();
+  // 120 rows of 20 columns: too wide and too long for one page.
+  ASSERT_EQ(PrintSheet("grid.ods", WriteOds(Book{{GridSheet("Grid", 120, 20)}}), 0, {.header = true, .gridlines = true}),
+            0);
+  const auto pages = PclPages();
+  ASSERT_GE(pages.size(), 3u);
+  std::vector<uint8_t> firstHeader;
+  int columnsOnBand = 0, rowsOnFirstColumns = 0, across = 0;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const decode::PageImage& page = pages[p];
+    const DrawnTable table = ReadDrawnTable(page);
+    ASSERT_GE(table.horizontal.size(), 3u);
+    ASSERT_GE(table.vertical.size(), 3u);
+    // The row numbers' cell and at least one column of the sheet, closed on the right.
+    const int columns = static_cast<int>(table.vertical.size()) - 2;
+    const int rows = static_cast<int>(table.horizontal.size()) - 2; // under the letters' row
+    EXPECT_LE(table.vertical.front().first, 1);
+    EXPECT_LE(table.vertical.back().last, page.width);
+    // Every dot inside the table is a rule or text clear of the rules.
+    const int top = table.horizontal.front().first, bottom = table.horizontal.back().last;
+    auto onRule = [](const std::vector<Span>& rules, int v) {
+      return std::any_of(rules.begin(), rules.end(), [v](const Span& s) { return v >= s.first && v <= s.last; });
+    };
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < page.width; ++x)
+        if (page.Dot(x, y) && !onRule(table.horizontal, y) && !onRule(table.vertical, x)) {
+          ASSERT_LT(x, table.vertical.back().first) << x << "," << y;
+        }
+    // The sheet's name: one line over the table, centred, the same on every page.
+    ASSERT_EQ(table.above.size(), 1u);
+    const Span name = InkColumns(page, table.above[0].first, table.above[0].last);
+    EXPECT_NEAR((name.first + name.last) / 2, page.width / 2, 12);
+    std::vector<uint8_t> header(page.Row(table.above[0].first), page.Row(table.above[0].last + 1));
+    if (p == 0)
+      firstHeader = header;
+    else
+      EXPECT_EQ(header, firstHeader);
+    // The pages go across the columns first.
+    if (columnsOnBand < 20) {
+      columnsOnBand += columns;
+      ++across;
+      if (p == 0) rowsOnFirstColumns = rows;
+      EXPECT_EQ(rows, rowsOnFirstColumns);
+    }
+  }
+  EXPECT_EQ(columnsOnBand, 20);
+  EXPECT_GE(across, 2);
+  // Every page of one set of columns: 120 rows in all.
+  int rows = 0;
+  for (size_t p = 0; p < pages.size(); p += static_cast<size_t>(across))
+    rows += static_cast<int>(ReadDrawnTable(pages[p]).horizontal.size()) - 2;
+  EXPECT_EQ(rows, 120);
+  EXPECT_EQ(pages.size() % static_cast<size_t>(across), 0u);
+}
+
+// The page as it lies when turned a quarter round, one way or the other.
+decode::PageImage Turned(const decode::PageImage& page, bool clockwise) {
+  decode::PageImage out;
+  decode::PageImage::Make(page.height, page.width, &out);
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.Dot(x, y)) clockwise ? out.SetDot(page.height - 1 - y, x) : out.SetDot(y, page.width - 1 - x);
+  return out;
+}
+
+TEST_F(SheetPrinting, LandscapeTurnsThePageAndWithoutGridOrHeaderOnlyTheCellsPrint) {
+  UsePcl();
+  const std::string book = WriteXlsx(Book{{GridSheet("Grid", 40, 20)}});
+  ASSERT_EQ(PrintSheet("grid.xlsx", book, 0, {.gridlines = true}), 0);
+  const auto upright = PclPages();
+  ASSERT_FALSE(upright.empty());
+  const size_t uprightColumns = ReadDrawnTable(upright[0]).vertical.size();
+  ASSERT_GE(uprightColumns, 3u);
+  std::filesystem::remove(root_.File("Testout.txt"));
+
+  ASSERT_EQ(PrintSheet("grid.xlsx", book, 0, {.gridlines = true, .landscape = true}), 0);
+  const auto turned = PclPages();
+  ASSERT_FALSE(turned.empty());
+  // The printer sends the page as the paper goes through; turned back, the
+  // table lies across the longer side and takes more columns.
+  EXPECT_LT(turned[0].width, turned[0].height);
+  size_t landscapeColumns = 0;
+  for (bool clockwise : {false, true}) {
+    const decode::PageImage lying = Turned(turned[0], clockwise);
+    landscapeColumns = std::max(landscapeColumns, ReadDrawnTable(lying).vertical.size());
+  }
+  EXPECT_GT(landscapeColumns, uprightColumns);
+  std::filesystem::remove(root_.File("Testout.txt"));
+
+  ASSERT_EQ(PrintSheet("book.xlsx", WriteXlsx(BudgetBook()), 1, {}), 0); // Notes, no header, no grid
+  const auto plain = PclPages();
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_TRUE(HorizontalRules(plain[0], 0, 60).empty());
+  // Four lines: the column letter and the three notes, the first at the top.
+  const auto bands = InkBands(plain[0]);
+  EXPECT_EQ(bands.size(), 4u);
+  EXPECT_LT(bands.front().first, 30);
+}
+
+TEST_F(SheetPrinting, AHugeCellIsCutAtItsColumnAndAWideNumberShowsAsHashes) {
+  UseLinePrinter();
+  const std::string field(1 << 20, 'x');
+  ASSERT_EQ(PrintSheet("wide.csv", "Name,Code\n\"" + field + "\",ok\n", 0, {.gridlines = true}), 0);
+  auto pages = TextPages();
+  ASSERT_EQ(pages.size(), 1u);
+  TextSheetPage page = ReadTextPage(pages[0]);
+  EXPECT_EQ(page.letters, (std::vector<std::string>{"A", "B"}));
+  const std::string name = Trim(page.cells.at({2, "A"}));
+  EXPECT_GE(name.size(), 20u);
+  EXPECT_EQ(name, std::string(name.size(), 'x'));
+  EXPECT_EQ(Trim(page.cells.at({2, "B"})), "ok");
+  for (const auto& line : pages[0]) EXPECT_LE(line.size(), 79u);
+  std::filesystem::remove(root_.File("Testout.txt"));
+
+  BookSheet numbers{"Numbers", {}};
+  numbers.rows.push_back({NumberCell(1e40, "#,##0.00", ""), NumberCell(12.5, "0.00", "12.50")});
+  ASSERT_EQ(PrintSheet("numbers.xlsx", WriteXlsx(Book{{numbers}}), 0, {.gridlines = true}), 0);
+  pages = TextPages();
+  ASSERT_EQ(pages.size(), 1u);
+  page = ReadTextPage(pages[0]);
+  const std::string hashes = Trim(page.cells.at({1, "A"}));
+  EXPECT_GE(hashes.size(), 20u);
+  EXPECT_EQ(hashes, std::string(hashes.size(), '#'));
+  EXPECT_EQ(Trim(page.cells.at({1, "B"})), "12.50");
+}
+
+TEST_F(SheetPrinting, ASheetThatCannotBePrintedGivesItsResultAndPrintsNothing) {
+  UsePcl();
+  const std::string book = WriteOds(BudgetBook());
+  Book withEmpty = BudgetBook();
+  withEmpty.sheets.push_back(BookSheet{"Empty", {}});
+  const struct {
+    std::string name;
+    std::string bytes;
+    int sheet;
+    int result;
+  } cases[] = {
+      {"book.ods", book, -1, 8},           // nothing selected
+      {"book.ods", book, 2, 8},            // past the last sheet
+      {"book.ods", book, 1 << 30, 8},
+      {"empty-sheet.ods", WriteOds(withEmpty), 2, 8},
+      {"empty.csv", "", 0, 8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrintSheet(c.name, c.bytes, c.sheet, {.header = true}), c.result) << c.name << " " << c.sheet;
+    EXPECT_FALSE(Printed()) << c.name << " " << c.sheet;
+  }
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "vellum/print/sheet_layout.h"
+
+#include "platform/text.h"
+#include "vellum/layout/page_layout.h"
+#include "vellum/layout/paragraph_layout.h"
+#include "vellum/layout/table_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillory::vellum {
+
+namespace {
+
+struct ColumnGroup {
+  int32_t first = 0; // sheet columns, inclusive
+  int32_t last = 0;
+  int tablePercent = 100;
+  std::vector<int> cellPercents; // the row-number cell, then one per column: their shares of the table
+  std::vector<int> contentWidths; // room for each cell's text
+};
+
+// Stops a layout at its first full page: how many rows fit is found by
+// laying them out until one does not.
+class FirstPageOnly : public PageSink {
+public:
+  int Emit(const Page&) override { return 1; }
+};
+
+// A cell prints on one line: its line breaks and tabs become spaces.
+std::u16string OneLine(std::u16string text) {
+  for (char16_t& c : text)
+    if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+  return text;
+}
+
+Align ToAlign(CellAlign align) {
+  switch (align) {
+  case CellAlign::kRight: return Align::kRight;
+  case CellAlign::kCenter: return Align::kCenter;
+  case CellAlign::kLeft: break;
+  }
+  return Align::kLeft;
+}
+
+class SheetTable {
+public:
+  SheetTable(const Workbook& book, const Sheet& sheet, bool gridlines, Measurer& measurer,
+             const LayoutSettings& settings)
+      : book_(book), sheet_(sheet), gridlines_(gridlines), measurer_(measurer), settings_(settings),
+        font_(ResolveFont({}, settings.defaultFont)) {
+    IndexRows();
+    PlanColumns();
+  }
+
+  const std::vector<ColumnGroup>& groups() const { return groups_; }
+
+  Block Start(const ColumnGroup& group) const { return {TableStart{group.tablePercent, gridlines_}}; }
+
+  Block Letters(const ColumnGroup& group) const {
+    Row row;
+    row.cells.push_back(MakeCell(group, 0, u"", Align::kLeft));
+    for (int32_t c = group.first; c <= group.last; ++c)
+      row.cells.push_back(MakeCell(group, static_cast<size_t>(c - group.first + 1), FromUtf8(ColumnLetters(c)),
+                                   Align::kCenter));
+    return {std::move(row)};
+  }
+
+  // The row of the used range at `offset` (0 is the first used row).
+  Block Data(const ColumnGroup& group, int32_t offset) const {
+    Row row;
+    row.cells.push_back(MakeCell(group, 0, FromUtf8(std::to_string(sheet_.firstRow + offset + 1)), Align::kRight));
+    size_t i = rowStart_[static_cast<size_t>(offset)];
+    const size_t end = rowStart_[static_cast<size_t>(offset) + 1];
+    while (i < end && sheet_.cells[i].column < group.first) ++i;
+    for (int32_t c = group.first; c <= group.last; ++c) {
+      const size_t slot = static_cast<size_t>(c - group.first + 1);
+      if (i < end && sheet_.cells[i].column == c) {
+        const SheetCell& cell = sheet_.cells[i++];
+        row.cells.push_back(MakeCell(group, slot, ShownText(cell, group.contentWidths[slot]),
+                                     ToAlign(Workbook::Alignment(cell))));
+      } else {
+        row.cells.push_back(MakeCell(group, slot, u"", Align::kLeft));
+      }
+    }
+    return {std::move(row)};
+  }
+
+private:
+  // Where each used row's cells begin in the sheet's cells (sorted by row,
+  // then column).
+  void IndexRows() {
+    const size_t rows = static_cast<size_t>(sheet_.rowCount());
+    rowStart_.assign(rows + 1, sheet_.cells.size());
+    size_t i = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      const int32_t row = sheet_.firstRow + static_cast<int32_t>(r);
+      while (i < sheet_.cells.size() && sheet_.cells[i].row < row) ++i;
+      rowStart_[r] = i;
+    }
+  }
+
+  int Width(std::u16string_view text) const { return measurer_.TextWidth(font_, text); }
+
+  // The longest start of the text that fits the width; a number that does
+  // not fit shows as "#" signs, as a spreadsheet program shows it.
+  std::u16string Fit(std::u16string text, int width, bool number) const {
+    if (Width(text) <= width) return text;
+    if (number) {
+      std::u16string hashes;
+      while (Width(hashes + u'#') <= width) hashes += u'#';
+      return hashes;
+    }
+    size_t low = 0, high = text.size();
+    while (low < high) {
+      const size_t mid = (low + high + 1) / 2;
+      if (Width(std::u16string_view(text).substr(0, mid)) <= width)
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    if (low > 0 && text[low - 1] >= 0xD800 && text[low - 1] <= 0xDBFF) --low; // never half a character
+    text.resize(low);
+    return text;
+  }
+
+  std::u16string ShownText(const SheetCell& cell, int width) const {
+    const bool number = cell.kind == CellKind::kNumber || cell.kind == CellKind::kDate;
+    return Fit(OneLine(FromUtf8(book_.CellText(cell))), width, number);
+  }
+
+  Cell MakeCell(const ColumnGroup& group, size_t slot, std::u16string text, Align align) const {
+    Cell cell;
+    cell.widthPercent = group.cellPercents[slot];
+    cell.align = align;
+    Paragraph paragraph;
+    paragraph.align = align;
+    if (!text.empty()) paragraph.runs.push_back(Run{Run::Kind::kText, std::move(text), {}});
+    cell.content.push_back({std::move(paragraph)});
+    return cell;
+  }
+
+  // Each column as wide as its widest cell, from about four digits to two
+  // fifths of the page; then as many columns on a page as fit beside the
+  // row numbers.
+  void PlanColumns() {
+    const int32_t columns = sheet_.columnCount();
+    const int rule = gridlines_ ? settings_.rule : 0;
+    const int frame = 2 * settings_.cellPaddingX + rule;
+    const int least = Width(u"0000");
+    const int most = std::max(least, settings_.pageWidth * 2 / 5 - frame);
+    std::vector<int> content(static_cast<size_t>(columns), least);
+    for (int32_t c = 0; c < columns; ++c)
+      content[static_cast<size_t>(c)] = std::max(least, Width(FromUtf8(ColumnLetters(sheet_.firstColumn + c))));
+    for (const SheetCell& cell : sheet_.cells) {
+      int& width = content[static_cast<size_t>(cell.column - sheet_.firstColumn)];
+      if (width >= most) continue;
+      width = std::min(most, std::max(width, Width(OneLine(FromUtf8(book_.CellText(cell))))));
+    }
+    const int numbers = Width(FromUtf8(std::to_string(sheet_.lastRow + 1))) + frame;
+
+    int32_t c = 0;
+    while (c < columns) {
+      ColumnGroup group;
+      group.first = sheet_.firstColumn + c;
+      std::vector<int> widths{numbers};
+      int total = numbers + rule;
+      while (c < columns) {
+        const int width = content[static_cast<size_t>(c)] + frame;
+        if (widths.size() > 1 && total + width > settings_.pageWidth) break;
+        widths.push_back(width);
+        total += width;
+        ++c;
+      }
+      group.last = sheet_.firstColumn + c - 1;
+      Size(group, widths, total, rule);
+      groups_.push_back(std::move(group));
+    }
+  }
+
+  // The table's share of the page, and each cell's width. The layout shares
+  // a table's width between its cells in proportion to the numbers they
+  // give, so the widths in page units serve as those numbers: each cell
+  // gets exactly its width and the last one what the table has over.
+  void Size(ColumnGroup& group, const std::vector<int>& widths, int total, int rule) const {
+    const int page = std::max(1, settings_.pageWidth);
+    group.tablePercent =
+        std::clamp(static_cast<int>((static_cast<long long>(total) * 100 + page - 1) / page), 1, 100);
+    const int tableWidth = std::max(1, static_cast<int>(static_cast<long long>(page) * group.tablePercent / 100));
+    int left = std::max(0, tableWidth - rule);
+    std::vector<Cell> sized(widths.size());
+    for (size_t i = 0; i < widths.size(); ++i) {
+      sized[i].widthPercent = std::max(1, i + 1 == widths.size() ? left : std::min(widths[i], left - 1));
+      left -= sized[i].widthPercent;
+      group.cellPercents.push_back(sized[i].widthPercent);
+    }
+    const std::vector<int> edges = CellEdges(sized, 0, tableWidth, rule);
+    for (size_t i = 0; i < widths.size(); ++i) {
+      const int start = edges[i] + rule + settings_.cellPaddingX;
+      const int end = edges[i + 1] - settings_.cellPaddingX;
+      group.contentWidths.push_back(std::max(0, end - start));
+    }
+  }
+
+  const Workbook& book_;
+  const Sheet& sheet_;
+  bool gridlines_;
+  Measurer& measurer_;
+  const LayoutSettings& settings_;
+  FontStyle font_;
+  std::vector<size_t> rowStart_;
+  std::vector<ColumnGroup> groups_;
+};
+
+// How many rows from `first` fit on one page under the column letters.
+int32_t RowsOnPage(const SheetTable& table, const ColumnGroup& group, int32_t first, int32_t rows,
+                   Measurer& measurer, const LayoutSettings& settings, const DocumentFrame& frame) {
+  FirstPageOnly stop;
+  PageLayout probe(measurer, settings, frame, stop);
+  probe.Add(table.Start(group));
+  probe.Add(table.Letters(group));
+  int32_t fit = 0;
+  while (first + fit < rows && probe.Add(table.Data(group, first + fit)) == 0) ++fit;
+  return std::max<int32_t>(1, fit);
+}
+
+} // namespace
+
+int LayoutSheet(const Workbook& book, const Sheet& sheet, const SheetLayoutOptions& options, Measurer& measurer,
+                const LayoutSettings& settings, PageSink& sink) {
+  if (sheet.empty()) return 0;
+  DocumentFrame frame;
+  frame.title = FromUtf8(sheet.name);
+  frame.hasContent = true;
+  if (options.header) {
+    Paragraph name;
+    name.align = Align::kCenter;
+    name.runs.push_back(Run{Run::Kind::kText, OneLine(FromUtf8(sheet.name)), {}});
+    frame.header.push_back({std::move(name)});
+  }
+  const SheetTable table(book, sheet, options.gridlines, measurer, settings);
+  PageLayout layout(measurer, settings, frame, sink);
+  const int32_t rows = sheet.rowCount();
+  bool first = true;
+  for (int32_t top = 0; top < rows;) {
+    const int32_t count = RowsOnPage(table, table.groups().front(), top, rows, measurer, settings, frame);
+    for (const ColumnGroup& group : table.groups()) {
+      if (!first && layout.Add({PageBreak{}}) != 0) return layout.Finish();
+      first = false;
+      layout.Add(table.Start(group));
+      layout.Add(table.Letters(group));
+      for (int32_t r = top; r < top + count; ++r)
+        if (layout.Add(table.Data(group, r)) != 0) return layout.Finish();
+      layout.Add({TableEnd{}});
+    }
+    top += count;
+  }
+  return layout.Finish();
+}
+
+} // namespace quillory::vellum
