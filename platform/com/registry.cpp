@@ -3,6 +3,7 @@
 #include "platform/com/error_text.h"
 #include "platform/com/registry_document.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,9 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -104,29 +103,44 @@ HRESULT Store(const std::string& path, const RegistryDocument& document) {
   return S_OK;
 }
 
-// Holds the writers' lock for its lifetime; waits at most five seconds for it.
+// Holds the writers' lock for its lifetime; waits at most five seconds for
+// another writer to finish (through the platform's wait, which tests skip).
 class WriterLock {
 public:
+  static constexpr int kAttempts = 100;
+  static constexpr uint32_t kPauseMilliseconds = 50;
+
   explicit WriterLock(const std::string& registryPath)
       : fd_(open((registryPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_.get() < 0) return;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    if (fd_.get() < 0) {
+      reason_ = Reason();
+      return;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
       if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
         locked_ = true;
         return;
       }
-      if (errno != EWOULDBLOCK && errno != EINTR) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        reason_ = Reason();
+        return;
+      }
+      qySleep(kPauseMilliseconds);
     }
+    reason_ = "another program has been changing it for " +
+              std::to_string(kAttempts * kPauseMilliseconds / 1000) + " seconds";
   }
   ~WriterLock() {
     if (locked_) flock(fd_.get(), LOCK_UN);
   }
   bool locked() const { return locked_; }
+  // Why the lock was not taken.
+  const std::string& reason() const { return reason_; }
 
 private:
   FileDescriptor fd_;
   bool locked_ = false;
+  std::string reason_;
 };
 
 const char* NameOrDefault(const char* name) { return name ? name : ""; }
@@ -146,7 +160,7 @@ HRESULT qyRegApply(const QyRegOp* operations, int count) {
   }
   std::string path = RegistryFile();
   WriterLock lock(path);
-  if (!lock.locked()) return Fail(REGDB_E_WRITEREGDB, "cannot lock the registry file " + path + ": " + Reason());
+  if (!lock.locked()) return Fail(REGDB_E_WRITEREGDB, "cannot lock the registry file " + path + ": " + lock.reason());
   RegistryDocument document;
   HRESULT hr = Load(path, &document);
   if (FAILED(hr)) return hr;

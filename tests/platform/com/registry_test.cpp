@@ -5,7 +5,10 @@
 #include "platform/com/registry.h"
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -78,6 +81,37 @@ TEST(Registry, ADamagedFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(Get("R\\A"), "<" + std::to_string(REGDB_E_READREGDB) + ">");
   EXPECT_EQ(qyRegKeyExists("R\\A"), REGDB_E_READREGDB);
   EXPECT_EQ(root.ReadFile("registry.ini"), damaged);
+}
+
+TEST(Registry, AWriterGivesUpAfterFiveSecondsWhenAnotherHoldsTheLock) {
+  DeviceRoot root;
+  QyRegOp op{QY_REG_SET_VALUE, "R\\A", nullptr, "first"};
+  ASSERT_EQ(qyRegApply(&op, 1), S_OK);
+  const std::string before = root.ReadFile("registry.ini");
+
+  // Another writer holds the lock (a lock of its own open file, as another
+  // process would) and does not let go.
+  const int held = open(root.File("registry.ini.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  {
+    SleepRecorder sleeps;
+    QyRegOp change{QY_REG_SET_VALUE, "R\\A", nullptr, "second"};
+    EXPECT_EQ(qyRegApply(&change, 1), REGDB_E_WRITEREGDB);
+    EXPECT_EQ(ErrorText(), "cannot lock the registry file " + root.File("registry.ini").string() +
+                               ": another program has been changing it for 5 seconds");
+    uint32_t waited = 0;
+    for (uint32_t ms : sleeps.sleeps()) waited += ms;
+    EXPECT_EQ(waited, 5000u);
+  }
+  EXPECT_EQ(root.ReadFile("registry.ini"), before);
+  EXPECT_EQ(Get("R\\A"), "first");
+
+  // Once it lets go, the next change goes through.
+  close(held);
+  QyRegOp after{QY_REG_SET_VALUE, "R\\A", nullptr, "third"};
+  EXPECT_EQ(qyRegApply(&after, 1), S_OK);
+  EXPECT_EQ(Get("R\\A"), "third");
 }
 
 TEST(Registry, ARegistryThatIsNoRegularFileIsRefused) {
