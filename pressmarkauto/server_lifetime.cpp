@@ -15,8 +15,12 @@ void ObjectDestroyed() { --g_objects; }
 void LockServer(bool lock) {
   if (lock) {
     ++g_locks;
-  } else if (g_locks.load() > 0) {
-    --g_locks;
+    return;
+  }
+  // An unlock without a lock is ignored; the test and the decrement are one
+  // step, so two threads unlocking the last lock cannot take it below 0.
+  long locks = g_locks.load();
+  while (locks > 0 && !g_locks.compare_exchange_weak(locks, locks - 1)) {
   }
 }
 

@@ -55,6 +55,13 @@ TEST_F(ServerLifetime, ObjectsClassObjectsLocksAndTypeInformationKeepTheServer) 
 
   ASSERT_EQ(qyCoGetClassObject(CLSID_PageMgrX, IID_IClassFactory, factory.put_void()), S_OK);
   EXPECT_EQ(factory->LockServer(0), S_OK);
+  // An unlock without a lock is ignored: it cannot cancel a later lock.
+  EXPECT_EQ(factory->LockServer(0), S_OK);
+  EXPECT_EQ(factory->LockServer(1), S_OK);
+  factory.reset();
+  EXPECT_EQ(CanUnloadNow(), S_FALSE); // the later lock
+  ASSERT_EQ(qyCoGetClassObject(CLSID_PageMgrX, IID_IClassFactory, factory.put_void()), S_OK);
+  EXPECT_EQ(factory->LockServer(0), S_OK);
   factory.reset();
   EXPECT_EQ(CanUnloadNow(), S_OK);
 }
