@@ -55,6 +55,19 @@ public:
 
   const std::vector<ColumnGroup>& groups() const { return groups_; }
 
+  // The column groups that hold a cell in `count` rows from the used row
+  // `top`, in order: the pages of those rows worth printing.
+  std::vector<size_t> GroupsWithCells(int32_t top, int32_t count) const {
+    std::vector<char> holds(groups_.size(), 0);
+    const size_t end = rowStart_[static_cast<size_t>(std::min(top + count, sheet_.rowCount()))];
+    for (size_t i = rowStart_[static_cast<size_t>(top)]; i < end; ++i)
+      holds[groupOf_[static_cast<size_t>(sheet_.cells[i].column - sheet_.firstColumn)]] = 1;
+    std::vector<size_t> groups;
+    for (size_t g = 0; g < holds.size(); ++g)
+      if (holds[g]) groups.push_back(g);
+    return groups;
+  }
+
   Block Start(const ColumnGroup& group) const { return {TableStart{group.tablePercent, gridlines_}}; }
 
   Block Letters(const ColumnGroup& group) const {
@@ -173,6 +186,7 @@ private:
         ++c;
       }
       group.last = sheet_.firstColumn + c - 1;
+      groupOf_.resize(static_cast<size_t>(c), static_cast<uint32_t>(groups_.size()));
       Size(group, widths, total, rule);
       groups_.push_back(std::move(group));
     }
@@ -210,17 +224,20 @@ private:
   FontStyle font_;
   std::vector<size_t> rowStart_;
   std::vector<ColumnGroup> groups_;
+  std::vector<uint32_t> groupOf_; // the group of each used column
 };
 
-// How many rows from `first` fit on one page under the column letters.
-int32_t RowsOnPage(const SheetTable& table, const ColumnGroup& group, int32_t first, int32_t rows,
-                   Measurer& measurer, const LayoutSettings& settings, const DocumentFrame& frame) {
+// How many rows fit on one page under the column letters. Every row is one
+// line of the same font, so the first page tells for all.
+int32_t RowsOnPage(const SheetTable& table, int32_t rows, Measurer& measurer, const LayoutSettings& settings,
+                   const DocumentFrame& frame) {
+  const ColumnGroup& group = table.groups().front();
   FirstPageOnly stop;
   PageLayout probe(measurer, settings, frame, stop);
   probe.Add(table.Start(group));
   probe.Add(table.Letters(group));
   int32_t fit = 0;
-  while (first + fit < rows && probe.Add(table.Data(group, first + fit)) == 0) ++fit;
+  while (fit < rows && probe.Add(table.Data(group, fit)) == 0) ++fit;
   return std::max<int32_t>(1, fit);
 }
 
@@ -241,19 +258,23 @@ int LayoutSheet(const Workbook& book, const Sheet& sheet, const SheetLayoutOptio
   const SheetTable table(book, sheet, options.gridlines, measurer, settings);
   PageLayout layout(measurer, settings, frame, sink);
   const int32_t rows = sheet.rowCount();
+  const int32_t count = RowsOnPage(table, rows, measurer, settings, frame);
+  // Pages across the columns, then down the rows; a page that would hold
+  // no cell is left out, so cells far apart print on a few pages, not on
+  // every page between them.
   bool first = true;
-  for (int32_t top = 0; top < rows;) {
-    const int32_t count = RowsOnPage(table, table.groups().front(), top, rows, measurer, settings, frame);
-    for (const ColumnGroup& group : table.groups()) {
+  for (int32_t top = 0; top < rows; top += std::min(count, rows - top)) {
+    const int32_t bottom = top + std::min(count, rows - top);
+    for (size_t g : table.GroupsWithCells(top, bottom - top)) {
+      const ColumnGroup& group = table.groups()[g];
       if (!first && layout.Add({PageBreak{}}) != 0) return layout.Finish();
       first = false;
       layout.Add(table.Start(group));
       layout.Add(table.Letters(group));
-      for (int32_t r = top; r < top + count; ++r)
+      for (int32_t r = top; r < bottom; ++r)
         if (layout.Add(table.Data(group, r)) != 0) return layout.Finish();
       layout.Add({TableEnd{}});
     }
-    top += count;
   }
   return layout.Finish();
 }

@@ -5,7 +5,8 @@
 // at its column's edge (a number that does not fit shows as "###"), and
 // columns that do not fit the page width continue on further pages: the
 // pages go across the columns first, then down the rows, each with its
-// column letters and row numbers.
+// column letters and row numbers. A page that would hold no cell is left
+// out.
 #include "vellum/document/document.h"
 #include "vellum/layout/display_list.h"
 #include "vellum/layout/measurer.h"

@@ -270,6 +270,26 @@ TEST_F(SheetPrinting, AHugeCellIsCutAtItsColumnAndAWideNumberShowsAsHashes) {
   EXPECT_EQ(Trim(page.cells.at({1, "B"})), "12.50");
 }
 
+TEST_F(SheetPrinting, PagesThatWouldHoldNoCellAreLeftOut) {
+  UseLinePrinter();
+  BookSheet sheet{"Far", {}};
+  sheet.rows.resize(5000);
+  sheet.rows[0] = {TextCell("first")};
+  sheet.rows[4999].resize(26);
+  sheet.rows[4999][25] = TextCell("last");
+  ASSERT_EQ(PrintSheet("far.xlsx", WriteXlsx(Book{{sheet}}), 0, {.gridlines = true}), 0);
+  const auto pages = TextPages();
+  ASSERT_EQ(pages.size(), 2u);
+  const TextSheetPage top = ReadTextPage(pages[0]), bottom = ReadTextPage(pages[1]);
+  ASSERT_FALSE(top.rows.empty());
+  EXPECT_EQ(top.rows.front(), 1);
+  EXPECT_EQ(top.letters.front(), "A");
+  EXPECT_EQ(Trim(top.cells.at({1, "A"})), "first");
+  EXPECT_EQ(bottom.rows.back(), 5000);
+  EXPECT_EQ(bottom.letters.back(), "Z");
+  EXPECT_EQ(Trim(bottom.cells.at({5000, "Z"})), "last");
+}
+
 TEST_F(SheetPrinting, ASheetThatCannotBePrintedGivesItsResultAndPrintsNothing) {
   UsePcl();
   const std::string book = WriteOds(BudgetBook());
