@@ -83,9 +83,14 @@ public:
   Block Data(const ColumnGroup& group, int32_t offset) const {
     Row row;
     row.cells.push_back(MakeCell(group, 0, FromUtf8(std::to_string(sheet_.firstRow + offset + 1)), Align::kRight));
-    size_t i = rowStart_[static_cast<size_t>(offset)];
+    const auto rowBegin = sheet_.cells.begin() + static_cast<std::ptrdiff_t>(rowStart_[static_cast<size_t>(offset)]);
+    const auto rowEnd = sheet_.cells.begin() + static_cast<std::ptrdiff_t>(rowStart_[static_cast<size_t>(offset) + 1]);
+    // The row's first cell in the group's columns: a row may hold thousands.
+    size_t i = static_cast<size_t>(
+        std::lower_bound(rowBegin, rowEnd, group.first,
+                         [](const SheetCell& cell, int32_t column) { return cell.column < column; }) -
+        sheet_.cells.begin());
     const size_t end = rowStart_[static_cast<size_t>(offset) + 1];
-    while (i < end && sheet_.cells[i].column < group.first) ++i;
     for (int32_t c = group.first; c <= group.last; ++c) {
       const size_t slot = static_cast<size_t>(c - group.first + 1);
       if (i < end && sheet_.cells[i].column == c) {

@@ -101,6 +101,11 @@ TEST_F(SheetPrinting, TheLinePrinterPrintsEveryCellAsShownInAlignedColumnsAcross
     nextRow = pages[first].rows.back() + 1;
   }
   EXPECT_EQ(nextRow, 121);
+  // A printer that takes text has no orientation: landscape prints the same.
+  const std::string upright = Output();
+  std::filesystem::remove(root_.File("Testout.txt"));
+  ASSERT_EQ(PrintSheet("book.xlsx", WriteXlsx(book), 0, {.header = true, .gridlines = true, .landscape = true}), 0);
+  EXPECT_EQ(Output(), upright);
 
   // Each cell shows what the spreadsheet program shows (a formula its
   // result); numbers and dates stand to the right, text to the left.
