@@ -27,8 +27,13 @@ public:
   int Emit(const Page&) override { return 1; }
 };
 
+// No column is wider than a page, and no page line holds this many
+// characters: a longer text is cut here before it is measured.
+constexpr size_t kLongestShown = 1024;
+
 // A cell prints on one line: its line breaks and tabs become spaces.
 std::u16string OneLine(std::u16string text) {
+  if (text.size() > kLongestShown) text.resize(kLongestShown);
   for (char16_t& c : text)
     if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
   return text;
