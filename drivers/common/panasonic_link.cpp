@@ -18,6 +18,11 @@ constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kHandshake[3] = {0x05, 0x00, 0x00};
 constexpr uint8_t kResendRequest = 'C';
 
+// The spooler takes the stream and the file port keeps it: neither has a
+// printer behind it that answers, so there is no handshake and every packet
+// counts as taken.
+bool NothingAnswers(int portType) { return portType == OUTLIB_PORT_SPOOLER || portType == OUTLIB_PORT_FILE; }
+
 void AdvanceSequence(PanasonicLink* link) { link->sequence = link->sequence >= 255 ? 1 : link->sequence + 1; }
 
 // Drops the port after a failed open so that discarding the record leaks
@@ -89,7 +94,7 @@ int LinkOpen(PanasonicLink* link) {
     return MapPortResult(result);
   }
 
-  if (link->portType == OUTLIB_PORT_SERIAL || link->portType == OUTLIB_PORT_SPOOLER) {
+  if (link->portType == OUTLIB_PORT_SERIAL || NothingAnswers(link->portType)) {
     link->sequence = 1;
   } else {
     bool acknowledged = false;
@@ -121,8 +126,8 @@ int LinkSend(PanasonicLink* link, std::span<const uint8_t> packet) {
     uint8_t reply[3] = {};
     int length = sizeof reply;
     int read = OutLibRcvData(link->port, reply, &length, kReplyTimeoutMs);
-    if (link->portType == OUTLIB_PORT_SPOOLER) {
-      // The spooler has no way back: whatever was read, the packet counts as taken.
+    if (NothingAnswers(link->portType)) {
+      // No way back: whatever was read, the packet counts as taken.
       read = 0;
       length = 3;
       reply[0] = kAck;

@@ -57,7 +57,8 @@ inline constexpr int kLinkNotAcknowledged = -1;
 int MapPortResult(int portResult);
 
 // Reads the configuration, sets up and opens the port and, on port types
-// other than 1 and 5, runs the handshake. Returns 0 (the link is connected)
+// other than 1, 4 and 5, runs the handshake (the file port and the spooler
+// have nothing behind them that answers). Returns 0 (the link is connected)
 // or a translated port result; on failure the port is already released, so
 // the record can simply be discarded.
 int LinkOpen(PanasonicLink* link);

@@ -4,7 +4,9 @@
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/driver_export.h"
 #include "drivers/common/driver_info.h"
+#include "drivers/common/fixed_pitch.h"
 #include "drivers/common/open_port.h"
+#include "drivers/common/plain_bytes.h"
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
 
@@ -55,8 +57,7 @@ QY_DRIVER_ENTRY int PrnClose(PrnJob handle) {
 
 QY_DRIVER_ENTRY int PrnNewPage(PrnJob handle) {
   if (!handle) return PRN_ERR_NO_JOB;
-  const unsigned char formFeed = 12;
-  return Write(AsJob(handle), &formFeed, 1);
+  return quillory::WriteFormFeed(AsJob(handle)->port);
 }
 
 QY_DRIVER_ENTRY int PrnDrawChars(PrnJob handle, const WCHAR* text, int, int) {
@@ -67,8 +68,7 @@ QY_DRIVER_ENTRY int PrnDrawChars(PrnJob handle, const WCHAR* text, int, int) {
 
 QY_DRIVER_ENTRY int PrnWrite(PrnJob handle, const unsigned char* bytes, int length) {
   if (!handle) return PRN_ERR_NO_JOB;
-  if (length < 0 || (!bytes && length > 0)) return PRN_ERR_FAILED;
-  return OutLibWrite(AsJob(handle)->port, bytes, length);
+  return quillory::WritePlainBytes(AsJob(handle)->port, bytes, length);
 }
 
 QY_DRIVER_ENTRY int PrnGetPageExtent(PrnJob handle, int* width, int* height) {
@@ -95,9 +95,7 @@ QY_DRIVER_ENTRY int PrnSetFont(PrnJob, int, const WCHAR* faceName) {
 
 QY_DRIVER_ENTRY int PrnGetCharsWidth(PrnJob handle, const WCHAR* text, int count, int* width) {
   if (!handle) return PRN_ERR_NO_JOB;
-  size_t length = quillory::WideLength(text);
-  size_t counted = count < 0 ? 0 : (static_cast<size_t>(count) < length ? static_cast<size_t>(count) : length);
-  if (width) *width = CharacterPitch(AsJob(handle)) * static_cast<int>(counted);
+  if (width) *width = quillory::FixedPitchWidth(text, count, CharacterPitch(AsJob(handle)));
   return PRN_OK;
 }
 

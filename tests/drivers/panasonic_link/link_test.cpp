@@ -235,26 +235,34 @@ TEST_F(LinkTest, SerialLineWithAndWithoutHandshake) {
   }
 }
 
-TEST_F(LinkTest, SpoolerCountsEveryPacketAsAcknowledged) {
-  const auto output = root_.File("spooled.bin");
-  const std::string command = "dd of=" + output.string() + " status=none";
+TEST_F(LinkTest, SpoolerAndFilePortCountEveryPacketAsAcknowledged) {
+  // Neither has a printer behind it that answers: no handshake, no waiting.
+  const auto spooled = root_.File("spooled.bin");
+  const std::string command = "dd of=" + spooled.string() + " status=none";
   ASSERT_EQ(qySetPlatformSetting("spooler", "command", command.c_str()), 0);
-  ConfigSpec spec;
-  spec.portType = 5;
-  WriteTestConfig(spec);
-
-  ASSERT_EQ(LinkOpen(&link_), PRN_OK);
-  EXPECT_EQ(link_.sequence, 1);
-  std::string expected;
-  for (int i = 0; i < 3; ++i) {
-    const auto packet = Packet('D', 6, static_cast<uint8_t>(i));
-    EXPECT_EQ(packet[1], i + 1);
-    expected.append(packet.begin(), packet.end());
-    EXPECT_EQ(LinkSend(&link_, packet), PRN_OK);
+  const struct {
+    int portType;
+    const char* output;
+  } cases[] = {{5, "spooled.bin"}, {4, "Testout.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    ConfigSpec spec;
+    spec.portType = c.portType;
+    WriteTestConfig(spec);
+    link_ = PanasonicLink{};
+    ASSERT_EQ(LinkOpen(&link_), PRN_OK);
+    EXPECT_EQ(link_.sequence, 1);
+    std::string expected;
+    for (int i = 0; i < 3; ++i) {
+      const auto packet = Packet('D', 6, static_cast<uint8_t>(i));
+      EXPECT_EQ(packet[1], i + 1);
+      expected.append(packet.begin(), packet.end());
+      EXPECT_EQ(LinkSend(&link_, packet), PRN_OK);
+    }
+    EXPECT_EQ(link_.sequence, 4);
+    EXPECT_EQ(LinkClose(&link_), PRN_OK);
+    EXPECT_EQ(root_.ReadFile(c.output), expected); // no handshake bytes, nothing resent
   }
-  EXPECT_EQ(link_.sequence, 4);
-  EXPECT_EQ(LinkClose(&link_), PRN_OK);
-  EXPECT_EQ(root_.ReadFile("spooled.bin"), expected); // no handshake bytes, nothing resent
   EXPECT_TRUE(sleeps_.sleeps().empty());
 }
 

@@ -1,0 +1,14 @@
+#include "drivers/common/native_port.h"
+
+#include "platform/message_box.h"
+
+namespace quillory {
+
+int OpenNativePort(OutLibHandle* port, PortZeroMode mode) {
+  if (int result = OpenPort(port, mode); result != 0) return result;
+  const int result = OutLibOpen(*port);
+  if (result != 0) qyMessageBox(u"Error in OutLibOpen", u"Quillory", QY_MB_OK);
+  return result;
+}
+
+} // namespace quillory
