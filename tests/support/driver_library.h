@@ -8,6 +8,7 @@
 #include "platform/loader.h"
 #include "platform/string_list.h"
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ struct PrintCapValues {
 };
 PrintCapValues ValuesOf(const PrnPrintCap& cap);
 void PrintTo(const PrintCapValues& values, std::ostream* out);
+
+// What every entry that takes a job answers to a null job (the entries the
+// library exports, by name), and whether any of them wrote to an output.
+struct NullJobAnswers {
+  std::map<std::string, int> results;
+  bool outputsTouched = false;
+};
+NullJobAnswers AnswersWithoutAJob(const DriverLibrary& library);
 
 // Writes "prnt.cfg" for `driver` on a network port (type 2) at 127.0.0.1:port.
 void WriteLoopbackConfig(const std::u16string& driver, int port, const std::u16string& paper = {},

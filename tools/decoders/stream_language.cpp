@@ -2,8 +2,11 @@
 
 #include "tools/decoders/canon_decoder.h"
 #include "tools/decoders/mw140_decoder.h"
+#include "tools/decoders/oneil_8i_decoder.h"
 #include "tools/decoders/oneil_decoder.h"
 #include "tools/decoders/panasonic_decoder.h"
+#include "tools/decoders/panasonic_native_decoder.h"
+#include "tools/decoders/paxar_decoder.h"
 #include "tools/decoders/pcl_decoder.h"
 #include "tools/decoders/star_decoder.h"
 
@@ -13,6 +16,16 @@ namespace {
 
 DecodeResult DecodePanasonicPages(std::string_view stream) {
   PanasonicDecodeResult full = DecodePanasonic(stream);
+  return static_cast<DecodeResult&&>(full);
+}
+
+DecodeResult DecodePanasonicNativePages(std::string_view stream) {
+  PanasonicNativeDecodeResult full = DecodePanasonicNative(stream);
+  return static_cast<DecodeResult&&>(full);
+}
+
+DecodeResult DecodePaxarPages(std::string_view stream) {
+  PaxarDecodeResult full = DecodePaxar(stream);
   return static_cast<DecodeResult&&>(full);
 }
 
@@ -31,6 +44,9 @@ const Language kLanguages[] = {
     {StreamLanguage::kPanasonic, "panasonic", DecodePanasonicPages},
     {StreamLanguage::kMw140, "mw140", DecodeMw140},
     {StreamLanguage::kCanon, "canon", DecodeCanon},
+    {StreamLanguage::kPanasonicNative, "panasonic-native", DecodePanasonicNativePages},
+    {StreamLanguage::kOneil8i, "oneil-8i", DecodeOneil8i},
+    {StreamLanguage::kPaxar, "paxar", DecodePaxarPages},
 };
 
 const Language* Find(StreamLanguage language) {
@@ -61,14 +77,16 @@ std::string LanguageNames() {
 StreamLanguage DetectLanguage(std::string_view s) {
   auto startsWith = [&](std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; };
   if (startsWith(std::string_view("\x05\x00\x00", 3)) || (s.size() >= 6 && s[0] == 0x02 && s[4] == 'P'))
-    return StreamLanguage::kPanasonic;
+    return IsPanasonicNativeStream(s) ? StreamLanguage::kPanasonicNative : StreamLanguage::kPanasonic;
   if (startsWith(std::string_view("\x1b@M\x02", 4))) return StreamLanguage::kMw140;
+  if (startsWith("\x18") || startsWith("\x1bP#") || startsWith("\x1bk")) return StreamLanguage::kPaxar;
   if (startsWith("\x1b[K")) return StreamLanguage::kCanon;
   if (startsWith("\x1b\x1e") || startsWith("\x1b\x07") || startsWith("\x1b*rR") || startsWith("\x1b*rA"))
     return StreamLanguage::kStar;
   const std::size_t firstByte = s.find_first_not_of('\0');
   const bool wakeUp = firstByte != 0 && firstByte != std::string_view::npos;
   const std::string_view rest = firstByte == std::string_view::npos ? std::string_view() : s.substr(firstByte);
+  if (rest.substr(0, 2) == "\x1b@") return StreamLanguage::kOneil8i;
   if (wakeUp || rest.substr(0, 4) == "\x1b" "EZ{" || rest.substr(0, 2) == "\x1b" "B" ||
       (!rest.empty() && rest[0] == 'A')) {
     if (s.find("\x1b" "EZ{BACK:") != std::string_view::npos) return StreamLanguage::kOneil4t;

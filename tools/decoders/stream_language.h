@@ -7,7 +7,9 @@
 
 namespace quillory::decode {
 
-enum class StreamLanguage { kUnknown, kPcl, kOneil4t, kOneil2t, kStar, kPanasonic, kMw140, kCanon };
+enum class StreamLanguage {
+  kUnknown, kPcl, kOneil4t, kOneil2t, kStar, kPanasonic, kMw140, kCanon, kPanasonicNative, kOneil8i, kPaxar
+};
 
 // "pcl", "oneil-4t", "oneil-2t", "star", "panasonic", ...; kUnknown for others.
 StreamLanguage LanguageFromName(std::string_view name);

@@ -31,6 +31,45 @@ std::vector<uint8_t> Frame(uint8_t sequence, const uint8_t id[2], const std::vec
 
 } // namespace
 
+size_t TakeFrame(std::span<const uint8_t> in, IncomingFrame* out) {
+  *out = IncomingFrame{};
+  if (in.empty()) return 0;
+  if (in[0] == kEnquiry) {
+    if (in.size() < 3) return 0;
+    if (in[1] == 0 && in[2] == 0) {
+      out->kind = IncomingFrame::Kind::Handshake;
+      return 3;
+    }
+  } else if (in[0] == kStart) {
+    if (in.size() < 8) return 0;
+    ReceivedPacket& packet = out->packet;
+    packet.command = {static_cast<char>(in[4]), static_cast<char>(in[5])};
+    size_t total = 0;
+    size_t payloadStart = 8;
+    if (packet.command == "PU") {
+      // Text packets carry their length after the attribute block.
+      if (in.size() < 26) return 0;
+      total = 30 + Le16(&in[24]);
+      payloadStart = 6;
+    } else {
+      total = 12 + Le16(&in[6]);
+    }
+    if (in.size() < total) return 0;
+    packet.sequence = in[1];
+    packet.printerId[0] = in[2];
+    packet.printerId[1] = in[3];
+    packet.payload.assign(in.begin() + static_cast<long>(payloadStart), in.begin() + static_cast<long>(total - 4));
+    const uint32_t crc = static_cast<uint32_t>(crc32(0L, in.data() + 1, static_cast<uInt>(total - 5)));
+    packet.crcOk = crc == Le32(&in[total - 4]);
+    out->kind = IncomingFrame::Kind::Packet;
+    return total;
+  }
+  // Not the start of anything the printer knows: a raw byte.
+  out->kind = IncomingFrame::Kind::Stray;
+  out->strayByte = in[0];
+  return 1;
+}
+
 PanasonicSimulator::PanasonicSimulator(Options options)
     : options_(std::move(options)),
       link_({.opened =
@@ -80,48 +119,30 @@ bool PanasonicSimulator::WaitForPackets(size_t count, int timeoutMs) const {
 
 void PanasonicSimulator::Process(Connection& state) {
   auto& in = state.input;
+  size_t used = 0;
   for (;;) {
-    if (in.empty()) return;
-    if (in[0] == kEnquiry) {
-      if (in.size() < 3) return;
-      if (in[1] == 0 && in[2] == 0) {
-        in.erase(in.begin(), in.begin() + 3);
-        AnswerHandshake(state);
-        continue;
-      }
-    } else if (in[0] == kStart) {
-      if (in.size() < 8) return;
-      ReceivedPacket packet;
-      packet.command = {static_cast<char>(in[4]), static_cast<char>(in[5])};
-      size_t total = 0;
-      size_t payloadStart = 8;
-      if (packet.command == "PU") {
-        // Text packets carry their length after the attribute block.
-        if (in.size() < 26) return;
-        total = 30 + Le16(&in[24]);
-        payloadStart = 6;
-      } else {
-        total = 12 + Le16(&in[6]);
-      }
-      if (in.size() < total) return;
+    IncomingFrame frame;
+    const size_t taken = TakeFrame(std::span<const uint8_t>(in).subspan(used), &frame);
+    if (taken == 0) break;
+    used += taken;
+    switch (frame.kind) {
+    case IncomingFrame::Kind::Handshake: AnswerHandshake(state); break;
+    case IncomingFrame::Kind::Packet: {
+      ReceivedPacket& packet = frame.packet;
       packet.connection = state.number;
-      packet.sequence = in[1];
-      packet.printerId[0] = in[2];
-      packet.printerId[1] = in[3];
-      packet.payload.assign(in.begin() + static_cast<long>(payloadStart), in.begin() + static_cast<long>(total - 4));
-      const uint32_t crc = static_cast<uint32_t>(crc32(0L, in.data() + 1, static_cast<uInt>(total - 5)));
-      packet.crcOk = crc == Le32(&in[total - 4]);
       packet.sequenceOk = packet.sequence == state.expected;
       packet.identifierOk = packet.printerId[0] == state.id[0] && packet.printerId[1] == state.id[1];
-      in.erase(in.begin(), in.begin() + static_cast<long>(total));
       AnswerPacket(state, std::move(packet));
-      continue;
+      break;
     }
-    // Not the start of anything the printer knows: raw bytes.
-    std::lock_guard lock(mutex_);
-    stray_.push_back(in[0]);
-    in.erase(in.begin());
+    case IncomingFrame::Kind::Stray: {
+      std::lock_guard lock(mutex_);
+      stray_.push_back(frame.strayByte);
+      break;
+    }
+    }
   }
+  in.erase(in.begin(), in.begin() + static_cast<long>(used));
 }
 
 void PanasonicSimulator::AnswerHandshake(Connection& state) {
@@ -150,6 +171,7 @@ void PanasonicSimulator::AnswerPacket(Connection& state, ReceivedPacket packet) 
     number = static_cast<int>(packets_.size()) + 1;
   }
   packet.number = number;
+  packet.meaning = DescribePanasonicPacket(packet.command, packet.payload, &packet.understood);
   PacketReply reply = options_.defaultReply;
   if (auto it = options_.script.find(number); it != options_.script.end()) reply = it->second;
   // A damaged packet is never taken: the printer asks for it again.

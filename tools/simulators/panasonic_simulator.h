@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,29 @@ struct ReceivedPacket {
   bool sequenceOk = false;   // the number the printer expected next
   bool identifierOk = false; // the identifier it gave in the handshake (0 without one)
   PacketReply reply = PacketReply::Acknowledge; // what the printer answered
+  // What the packet asks the printer to do, in words, and whether the
+  // printer knows the command and the payload fits it.
+  std::string meaning;
+  bool understood = false;
 };
+
+// Reads a packet's command and payload as the printer does: raster lines
+// ("PD", 962 bytes), bitmap lines ("PD", 50 bytes), text ("PU"), logos
+// ("PG"), barcode parameters ("PB") and data ("PT").
+std::string DescribePanasonicPacket(const std::string& command, std::span<const uint8_t> payload, bool* understood);
+
+// What arrives from the host, one piece at a time.
+struct IncomingFrame {
+  enum class Kind { Handshake, Packet, Stray };
+  Kind kind = Kind::Stray;
+  uint8_t strayByte = 0;
+  // For packets: command, sequence, identifier, payload and crcOk.
+  ReceivedPacket packet;
+};
+
+// Takes the next complete handshake request, packet or stray byte off the
+// front of `input`; returns the bytes it took, 0 when more are needed.
+size_t TakeFrame(std::span<const uint8_t> input, IncomingFrame* out);
 
 struct SimulatorOptions {
   uint8_t printerId[2] = {0x4B, 0x31};
@@ -74,6 +97,9 @@ public:
   // serial line, and serves it on a thread.
   bool StartPseudoTerminal();
   void Stop();
+
+  // Also writes every byte received to this file; false when it cannot be opened.
+  bool CaptureTo(const std::string& path) { return link_.CaptureTo(path); }
 
   int port() const { return link_.port(); }
   const std::string& devicePath() const { return link_.devicePath(); }

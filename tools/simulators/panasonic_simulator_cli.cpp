@@ -20,11 +20,14 @@ bool ParseInt(const std::string& text, int* value) {
   return true;
 }
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* to = stderr) {
+  std::fprintf(to,
                "usage: simulate panasonic [--port N | --pty] [--id HHHH] [--handshake ack|silent|garbage|short]\n"
                "                          [--reply N=ack|resend|stop|silent|garbage|short|oversize|truncated]...\n"
-               "                          [--count N]\n");
+               "                          [--count N] [--capture FILE]\n"
+               "A Panasonic roll printer: answers the handshake, checks and acknowledges every packet\n"
+               "(raster lines, barcodes, text, bitmap lines, logos) and prints one line per packet.\n"
+               "--capture FILE also writes every byte received to FILE (for `quillory preview`).\n");
 }
 
 std::string Describe(const ReceivedPacket& p) {
@@ -32,15 +35,7 @@ std::string Describe(const ReceivedPacket& p) {
   std::snprintf(line, sizeof line, "#%d seq %u id %02X%02X %s %zu bytes", p.number, p.sequence, p.printerId[0],
                 p.printerId[1], p.command.c_str(), p.payload.size());
   std::string text = line;
-  if (p.command == "PD" && p.payload.size() >= 2) {
-    const unsigned index = p.payload[0] | (p.payload[1] << 8);
-    std::snprintf(line, sizeof line, " line %u%s", index & 0x7FFF, (index & 0x8000) ? " end of block" : "");
-    text += line;
-  } else if (p.command == "PT" || p.command == "PU") {
-    text += " \"";
-    for (uint8_t c : p.payload) text += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
-    text += "\"";
-  }
+  text += " " + p.meaning;
   if (!p.crcOk) text += " BAD CRC";
   if (!p.sequenceOk) text += " UNEXPECTED SEQUENCE";
   if (!p.identifierOk) text += " WRONG IDENTIFIER";
@@ -59,10 +54,16 @@ int RunPanasonicSimulator(int argc, char** argv) {
   int port = 0;
   bool pty = false;
   int count = 0;
+  std::string capture;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--pty") {
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--capture" && hasValue) {
+      capture = argv[++i];
+    } else if (arg == "--pty") {
       pty = true;
     } else if (arg == "--port" && hasValue) {
       if (!ParseInt(argv[++i], &port) || port > 65535) return Usage(), 2;
@@ -93,6 +94,10 @@ int RunPanasonicSimulator(int argc, char** argv) {
   }
 
   PanasonicSimulator simulator(options);
+  if (!capture.empty() && !simulator.CaptureTo(capture)) {
+    std::fprintf(stderr, "cannot write %s\n", capture.c_str());
+    return 1;
+  }
   std::atomic<int> seen{0};
   simulator.SetObserver([&](const ReceivedPacket& p) {
     std::printf("%s\n", Describe(p).c_str());

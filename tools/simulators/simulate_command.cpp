@@ -1,6 +1,7 @@
 #include "tools/simulators/simulate_command.h"
 
 #include "tools/simulators/brother_simulator.h"
+#include "tools/simulators/oneil_8i_simulator.h"
 #include "tools/simulators/panasonic_simulator.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ struct Simulator {
 const Simulator kSimulators[] = {
     {"panasonic", "a Panasonic roll printer (packet protocol, raster and native)", RunPanasonicSimulator},
     {"brother", "a Brother MW140 sheet printer (raster stream, status blocks, sheets as PNG)", RunBrotherSimulator},
+    {"oneil-8i", "an O'Neil 8i in text mode that answers status queries", RunOneil8iSimulator},
 };
 
 void Usage(FILE* to) {

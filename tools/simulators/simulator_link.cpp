@@ -42,8 +42,15 @@ SimulatorLink::SimulatorLink(Handlers handlers) : handlers_(std::move(handlers))
 
 SimulatorLink::~SimulatorLink() {
   Stop();
+  CloseFd(captureFd_);
   CloseFd(wakeFds_[0]);
   CloseFd(wakeFds_[1]);
+}
+
+bool SimulatorLink::CaptureTo(const std::string& path) {
+  CloseFd(captureFd_);
+  captureFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return captureFd_ >= 0;
 }
 
 bool SimulatorLink::StartTcp(int port) {
@@ -148,6 +155,8 @@ void SimulatorLink::Serve(int fd, int connection) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break; // the peer closed the connection
+    for (ssize_t written = 0, w = 0; captureFd_ >= 0 && written < n; written += w)
+      if ((w = ::write(captureFd_, buffer + written, static_cast<size_t>(n - written))) <= 0) break;
     if (handlers_.received) handlers_.received(connection, std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
   }
   {

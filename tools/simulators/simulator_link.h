@@ -36,6 +36,11 @@ public:
   // Ends the link's thread and closes every descriptor; safe to call twice.
   void Stop();
 
+  // Also appends every byte received to this file (created or truncated
+  // now), so what the printer got can be previewed. False when the file
+  // cannot be opened. Call before starting.
+  bool CaptureTo(const std::string& path);
+
   int port() const { return port_; }
   const std::string& devicePath() const { return devicePath_; }
 
@@ -57,6 +62,7 @@ private:
   std::thread thread_;
   std::mutex sendMutex_;
   int servedFd_ = -1; // guarded by sendMutex_
+  int captureFd_ = -1;
 };
 
 } // namespace quillory::sim

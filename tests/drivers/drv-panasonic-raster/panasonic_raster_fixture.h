@@ -3,25 +3,16 @@
 // whose configuration points the driver at the simulated printer on
 // loopback, recorded message boxes and waits, and helpers that build the
 // line packet payloads a page is expected to produce.
-#include "drivers/common/driver_contract.h"
-#include "pressmark/pressmark.h"
-#include "tests/support/driver_library.h"
-#include "tests/support/test_support.h"
-#include "tools/simulators/panasonic_simulator.h"
-
-#include <gtest/gtest.h>
+#include "tests/drivers/panasonic_link/panasonic_printer_fixture.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
 namespace quillory::test {
 
-inline constexpr uint8_t kPrinterId[2] = {0x4B, 0x31};
 inline constexpr int kLineBytes = 48;
 inline constexpr size_t kLinePayloadSize = 962;
 
@@ -39,68 +30,9 @@ inline std::vector<uint8_t> LinePayload(uint16_t index, std::initializer_list<st
   return payload;
 }
 
-class PanasonicRasterTest : public ::testing::Test {
+class PanasonicRasterTest : public PanasonicPrinterTest {
 protected:
-  ~PanasonicRasterTest() override {
-    if (job_) PrnClose(job_);
-    if (printer_) printer_->Stop();
-  }
-
-  // Starts the simulated printer on loopback and points "prnt.cfg" at it.
-  sim::PanasonicSimulator& StartPrinter(sim::SimulatorOptions options = {}, const std::u16string& margin = u"0") {
-    if (printer_) printer_->Stop();
-    printer_ = std::make_unique<sim::PanasonicSimulator>(std::move(options));
-    EXPECT_TRUE(printer_->StartTcp());
-    WriteLoopbackConfig(u"drv-panasonic-raster.dll", printer_->port(), u"Roll", margin);
-    return *printer_;
-  }
-
-  // Opens a job on the configured printer; the fixture closes it.
-  PrnJob Open() {
-    EXPECT_EQ(PrnOpenByConfig(&job_), PRN_OK);
-    return job_;
-  }
-
-  int Close() {
-    const int result = PrnClose(job_);
-    job_ = nullptr;
-    return result;
-  }
-
-  // Packets that arrived after the first `from`.
-  std::vector<sim::ReceivedPacket> PacketsFrom(size_t from) const {
-    auto all = printer_->packets();
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
-  }
-
-  size_t WaitsOf(uint32_t ms) const {
-    const auto all = sleeps_.sleeps();
-    return static_cast<size_t>(std::count(all.begin(), all.end(), ms));
-  }
-
-  DeviceRoot root_;
-  MessageBoxRecorder boxes_;
-  SleepRecorder sleeps_;
-  std::unique_ptr<sim::PanasonicSimulator> printer_;
-  PrnJob job_ = nullptr;
+  PanasonicRasterTest() : PanasonicPrinterTest(u"drv-panasonic-raster.dll") {}
 };
-
-// Checks one packet as the printer received it: command, payload byte for
-// byte, sequence number, identifier and CRC.
-inline void ExpectPacket(const sim::ReceivedPacket& packet, const std::string& command, int sequence,
-                         const std::vector<uint8_t>& payload) {
-  EXPECT_EQ(packet.command, command);
-  EXPECT_EQ(packet.sequence, sequence);
-  EXPECT_EQ(packet.printerId[0], kPrinterId[0]);
-  EXPECT_EQ(packet.printerId[1], kPrinterId[1]);
-  EXPECT_TRUE(packet.crcOk);
-  EXPECT_TRUE(packet.sequenceOk);
-  ASSERT_EQ(packet.payload.size(), payload.size());
-  if (packet.payload != payload) {
-    const auto diff = std::mismatch(payload.begin(), payload.end(), packet.payload.begin());
-    ADD_FAILURE() << command << " payload differs first at byte " << (diff.first - payload.begin()) << ": expected "
-                  << int(*diff.first) << ", got " << int(*diff.second);
-  }
-}
 
 } // namespace quillory::test
