@@ -5,6 +5,7 @@
 #include "pressmark/pressmark.h"
 #include "printer_config/prn_config.h"
 #include "tools/decoders/preview.h"
+#include "tools/decoders/stream_language.h"
 #include "tools/quillory/default_config.h"
 #include "tools/quillory/image_job.h"
 #include "tools/quillory/office_job.h"
@@ -54,8 +55,9 @@ std::string DevicePath(const char* name) {
 }
 
 // For a printer on the file port: where the stream went, and a PNG preview
-// of what a graphical printer would print. pages < 0: not counted.
-void ReportOutput(int pages, bool graphical) {
+// of what the printer would print when its language has a decoder.
+// pages < 0: not counted.
+void ReportOutput(int pages) {
   PrnConfig config;
   ReadConfig(&config);
   const std::string count =
@@ -66,7 +68,10 @@ void ReportOutput(int pages, bool graphical) {
   }
   std::string stream = DevicePath("Testout.txt");
   std::printf("%s to %s\n", count.c_str(), stream.c_str());
-  if (!graphical || pages == 0) return;
+  std::string captured;
+  if (pages == 0 || !ReadWholeFile(stream, &captured) ||
+      decode::DetectLanguage(captured) == decode::StreamLanguage::kUnknown)
+    return;
   std::string png = DevicePath("Testout.png");
   std::vector<std::string> args{"preview", stream, "-o", png};
   std::vector<char*> argv;
@@ -91,7 +96,7 @@ int RunPrint(int argc, char** argv) {
     if (LooksLikeSpreadsheet(file, head) || LooksLikeDocument(file)) {
       OfficePrint done;
       const int status = RunPrintOffice(argc, argv, &done);
-      if (done.printed) ReportOutput(-1, done.graphical);
+      if (done.printed) ReportOutput(-1);
       return status;
     }
   }
@@ -156,7 +161,7 @@ int RunPrint(int argc, char** argv) {
     std::fprintf(stderr, "quillory print: printing failed (result %d)\n", result);
     return 1;
   }
-  ReportOutput(pages, cap.graphical != 0);
+  ReportOutput(pages);
   return 0;
 }
 

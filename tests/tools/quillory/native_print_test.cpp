@@ -1,0 +1,122 @@
+// `quillory print` on the three native-mode printers, as a user runs it: the
+// sample document to the file port with a preview beside it, to the simulated
+// printers over TCP, and to a printer that never answers.
+#include "tests/tools/quillory/quillory_program.h"
+#include "tests/support/test_support.h"
+#include "tools/decoders/stream_language.h"
+#include "tools/simulators/oneil_8i_simulator.h"
+#include "tools/simulators/panasonic_simulator.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace quillory::test;
+namespace decode = quillory::decode;
+
+namespace {
+
+std::string SampleDocument() {
+  std::ifstream in(QY_SAMPLE_DOCUMENT);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct NativePrinter {
+  const char* driver;
+  const char* paper;
+  decode::StreamLanguage language;
+  int pageWidth; // of the preview
+};
+
+constexpr NativePrinter kPrinters[] = {
+    {"drv-panasonic", "Roll", decode::StreamLanguage::kPanasonicNative, 384},
+    {"drv-oneil-8i", "Letter (8.5 x 11)", decode::StreamLanguage::kOneil8i, 1440},
+    {"drv-paxar-6017", "Cont. feed", decode::StreamLanguage::kPaxar, 576},
+};
+
+TEST(NativePrint, TheSampleDocumentPrintsToTheFilePortWithALegiblePreview) {
+  const std::string document = SampleDocument();
+  ASSERT_FALSE(document.empty());
+  for (const auto& printer : kPrinters) {
+    SCOPED_TRACE(printer.driver);
+    DeviceRoot root;
+    root.WriteFile("sample.txt", document);
+    ProgramRun setup = Quillory({"setup", "--driver", printer.driver, "--paper", printer.paper, "--port-type", "4"});
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    ProgramRun print = Quillory({"print", root.File("sample.txt").string()});
+    ASSERT_EQ(print.status, 0) << print.output;
+    EXPECT_NE(print.output.find("Testout.txt"), std::string::npos) << print.output;
+    EXPECT_NE(print.output.find("Preview: wrote"), std::string::npos) << print.output;
+
+    const std::string stream = root.ReadFile("Testout.txt");
+    EXPECT_EQ(decode::DetectLanguage(stream), printer.language);
+    const decode::DecodeResult pages = decode::DecodeStream(stream, printer.language);
+    ASSERT_TRUE(pages.ok()) << pages.error << " at " << pages.errorOffset;
+    ASSERT_FALSE(pages.pages.empty());
+    EXPECT_EQ(pages.pages[0].width, printer.pageWidth);
+    // Many lines of text: many rows with ink.
+    EXPECT_GT(pages.pages[0].InkedRows(), 100);
+
+    // The preview command reads the same stream without being told its language.
+    const std::string png = (root.path() / "again.png").string();
+    ProgramRun preview = Quillory({"preview", root.File("Testout.txt").string(), "-o", png});
+    EXPECT_EQ(preview.status, 0) << preview.output;
+    EXPECT_NE(preview.output.find(decode::LanguageName(printer.language)), std::string::npos) << preview.output;
+  }
+}
+
+TEST(NativePrint, PrintsToTheSimulatedPrinters) {
+  DeviceRoot root;
+  root.WriteFile("note.txt", "Simulated\nprinters\n");
+  {
+    quillory::sim::PanasonicSimulator panasonic;
+    ASSERT_TRUE(panasonic.StartTcp());
+    ProgramRun setup = Quillory({"setup", "--driver", "drv-panasonic", "--port-type", "2", "--address", "127.0.0.1",
+                                 "--port", std::to_string(panasonic.port())});
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    ProgramRun print = Quillory({"print", root.File("note.txt").string()});
+    EXPECT_EQ(print.status, 0) << print.output;
+    panasonic.Stop();
+    EXPECT_EQ(panasonic.handshakes(), 1);
+    const auto packets = panasonic.packets();
+    ASSERT_EQ(packets.size(), 4u); // two lines: text and line end each
+    EXPECT_EQ(packets[0].meaning, "text \"Simulated\" at 0 dots, cell 12 x 12, line continues");
+    EXPECT_EQ(packets[2].meaning, "text \"printers\" at 0 dots, cell 12 x 12, line continues");
+  }
+  {
+    quillory::sim::Oneil8iSimulator oneil;
+    ASSERT_TRUE(oneil.StartTcp());
+    ProgramRun setup = Quillory({"setup", "--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1",
+                                 "--port", std::to_string(oneil.port())});
+    ASSERT_EQ(setup.status, 0) << setup.output;
+    ProgramRun print = Quillory({"print", root.File("note.txt").string()});
+    EXPECT_EQ(print.status, 0) << print.output;
+    oneil.Stop();
+    std::vector<std::string> lines;
+    for (const auto& e : oneil.events())
+      if (e.kind == quillory::sim::Oneil8iEvent::Kind::Line) lines.push_back(e.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Simulated", "printers"}));
+  }
+}
+
+TEST(NativePrint, APanasonicPrinterThatNeverAnswersIsReported) {
+  DeviceRoot root;
+  root.WriteFile("note.txt", "Nobody home\n");
+  quillory::sim::SimulatorOptions options;
+  options.handshake = quillory::sim::HandshakeReply::Silent;
+  quillory::sim::PanasonicSimulator silent(options);
+  ASSERT_TRUE(silent.StartTcp());
+  ProgramRun setup = Quillory({"setup", "--driver", "drv-panasonic", "--port-type", "2", "--address", "127.0.0.1",
+                               "--port", std::to_string(silent.port())});
+  ASSERT_EQ(setup.status, 0) << setup.output;
+  ProgramRun print = Quillory({"print", root.File("note.txt").string()});
+  EXPECT_NE(print.status, 0) << print.output;
+  EXPECT_NE(print.output.find("21"), std::string::npos) << print.output;
+  EXPECT_EQ(print.output.find("Printed"), std::string::npos) << print.output;
+  silent.Stop();
+  EXPECT_EQ(silent.handshakes(), 5);
+}
+
+} // namespace
