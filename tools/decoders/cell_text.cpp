@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace quillory::decode {
 namespace {
@@ -18,11 +19,14 @@ using OwnedFont = std::unique_ptr<QyFontObject, FontDeleter>;
 
 }  // namespace
 
-// One font per cell height and style, made on first use.
+// One font per cell height and style, made on first use and kept for the
+// life of the process: finding and loading a face costs far more than
+// decoding a stream, and a preview uses only a handful of sizes.
 struct CellText::Fonts {
-  std::map<std::tuple<int, bool, bool>, OwnedFont> byKey;
-
-  QyFont For(int height, const CellStyle& style) {
+  static QyFont For(int height, const CellStyle& style) {
+    static std::mutex mutex;
+    static std::map<std::tuple<int, bool, bool>, OwnedFont> byKey;
+    std::lock_guard lock(mutex);
     const auto key = std::make_tuple(height, style.bold, style.italic);
     auto it = byKey.find(key);
     if (it != byKey.end()) return it->second.get();
@@ -35,7 +39,7 @@ struct CellText::Fonts {
   }
 };
 
-CellText::CellText() : fonts_(std::make_unique<Fonts>()) {}
+CellText::CellText() = default;
 CellText::~CellText() = default;
 
 std::u16string CellText::FromPrinterText(std::string_view bytes) {
@@ -56,7 +60,7 @@ const std::vector<uint8_t>& CellText::Glyph(char32_t character, int width, int h
   if (found != glyphs_.end()) return found->second;
   std::vector<uint8_t> cell(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
 
-  QyFont font = fonts_->For(height, style);
+  QyFont font = Fonts::For(height, style);
   OwnedContext context(qyCreateCompatibleDC(nullptr));
   char16_t units[3] = {};
   int count = 1;

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -49,7 +48,6 @@ private:
 
   static constexpr std::size_t kCacheBytes = 8u * 1024u * 1024u;
 
-  std::unique_ptr<Fonts> fonts_;
   std::size_t cachedBytes_ = 0;
   std::map<std::tuple<char32_t, int, int, bool, bool, bool>, std::vector<uint8_t>> glyphs_;
 };
