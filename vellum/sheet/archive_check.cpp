@@ -161,6 +161,7 @@ ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_
     uint32_t actualCrc = 0;
     std::unique_ptr<XmlCheck> xml;
     if (IsXmlPart(name)) xml = std::make_unique<XmlCheck>();
+    if (xml && (name == "content.xml" || name == "styles.xml")) xml->CollectDataStyles(&check.dataStyles);
     if (method == 0) {
       if (packed != unpacked) return Refuse(Status::kDamaged, "part \"" + name + "\" of the zip archive is damaged");
       size = packed;

@@ -6,6 +6,7 @@
 // refused, whatever its headers claim; so is one whose XML parts (".xml",
 // ".rels") are not well formed.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ struct ArchiveCheck {
   uint64_t unpackedBytes = 0;
   std::string head; // the first bytes a gzip stream unpacks to
   bool badXml = false;
+  // An OpenDocument archive's cell styles and the number styles they name
+  // (content.xml and styles.xml).
+  std::map<std::string, std::string> dataStyles;
   bool ok() const { return status == Status::kOk; }
 };
 

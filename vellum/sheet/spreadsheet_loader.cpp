@@ -126,7 +126,10 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
     const ArchiveCheck check = CheckZipArchive(bytes, limits.unpackedBytes, limits.archiveEntries);
     if (!check.ok()) return FromArchiveCheck(check);
     switch (orcus::detect(data, bytes.size())) {
-    case orcus::format_t::ods: outcome = Read<orcus::orcus_ods>(bytes, "OpenDocument", import); break;
+    case orcus::format_t::ods:
+      import.UseDataStyles(check.dataStyles);
+      outcome = Read<orcus::orcus_ods>(bytes, "OpenDocument", import);
+      break;
     case orcus::format_t::xlsx: outcome = Read<orcus::orcus_xlsx>(bytes, "Office Open XML", import); break;
     default: return Fail(Status::kUnsupported, "a zip archive that is not an OpenDocument or Office Open XML spreadsheet");
     }

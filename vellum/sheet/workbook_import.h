@@ -6,7 +6,9 @@
 #include "vellum/sheet/load_limits.h"
 #include "vellum/sheet/workbook.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace orcus::spreadsheet::iface {
@@ -29,6 +31,10 @@ public:
   // passed (the reader was stopped there).
   bool Finish(Workbook* book);
   bool overLimit() const;
+
+  // An OpenDocument file's cell styles and the number styles they name
+  // (ArchiveCheck::dataStyles): cells then show through those formats.
+  void UseDataStyles(std::map<std::string, std::string> dataStyles);
 
   // A sheet filled directly, for the CSV reader: cells as text.
   int AddSheet(std::string_view name);

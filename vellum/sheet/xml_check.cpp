@@ -9,6 +9,7 @@ namespace quillory::vellum {
 struct XmlCheck::Parser {
   XML_Parser parser = nullptr;
   bool doctype = false;
+  std::map<std::string, std::string>* dataStyles = nullptr;
   ~Parser() {
     if (parser) XML_ParserFree(parser);
   }
@@ -22,7 +23,31 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
   XML_StopParser(p->parser, XML_FALSE);
 }
 
+constexpr std::string_view kStyleNamespace = "urn:oasis:names:tc:opendocument:xmlns:style:1.0 ";
+constexpr size_t kMostDataStyles = 65536;
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto* p = static_cast<XmlCheck::Parser*>(data);
+  const std::string_view element = name;
+  if (!element.starts_with(kStyleNamespace) || element.substr(kStyleNamespace.size()) != "style") return;
+  const char* style = nullptr;
+  const char* dataStyle = nullptr;
+  for (size_t i = 0; attributes[i] && attributes[i + 1]; i += 2) {
+    const std::string_view attribute = attributes[i];
+    if (!attribute.starts_with(kStyleNamespace)) continue;
+    if (attribute.substr(kStyleNamespace.size()) == "name") style = attributes[i + 1];
+    if (attribute.substr(kStyleNamespace.size()) == "data-style-name") dataStyle = attributes[i + 1];
+  }
+  if (style && dataStyle && p->dataStyles->size() < kMostDataStyles) (*p->dataStyles)[style] = dataStyle;
+}
+
 } // namespace
+
+void XmlCheck::CollectDataStyles(std::map<std::string, std::string>* into) {
+  if (!parser_->parser || !into) return;
+  parser_->dataStyles = into;
+  XML_SetStartElementHandler(parser_->parser, OnStart);
+}
 
 XmlCheck::XmlCheck() : parser_(std::make_unique<Parser>()) {
   parser_->parser = XML_ParserCreateNS("UTF-8", ' '); // names checked against their namespaces

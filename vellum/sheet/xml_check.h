@@ -4,6 +4,7 @@
 // UTF-8 only, and no document type declarations (spreadsheets have none;
 // they are where entity expansion attacks live). Text is fed in pieces, as
 // it is unpacked.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ public:
   bool Finish();
   // Why the text is bad ("line 3: mismatched tag").
   const std::string& reason() const { return reason_; }
+
+  // From now on, records in `into` the number style each OpenDocument cell
+  // style names (<style:style style:name="ce1" style:data-style-name="N1">),
+  // which the readers do not pass on.
+  void CollectDataStyles(std::map<std::string, std::string>* into);
 
   struct Parser;
 

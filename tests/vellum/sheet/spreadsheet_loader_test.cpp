@@ -27,7 +27,7 @@ struct Format {
 
 const Format kFormats[] = {
     {"xlsx", test::WriteXlsx, "Office Open XML", true, true, true},
-    {"ods", test::WriteOds, "OpenDocument", false, true, true},
+    {"ods", test::WriteOds, "OpenDocument", true, true, true},
     {"xml", test::WriteExcel2003Xml, "Excel 2003 XML", true, true, true},
     {"gnumeric", test::WriteGnumeric, "Gnumeric", false, false, false},
 };
