@@ -3,6 +3,7 @@
 #include "tools/quillory/convert_command.h"
 #include "tools/quillory/print_command.h"
 #include "tools/quillory/register_command.h"
+#include "tools/quillory/status_command.h"
 #include "tools/quillory/setup_command.h"
 #include "tools/quillory/sheets_command.h"
 #include "tools/quillory/users_command.h"
@@ -24,6 +25,7 @@ int RunPreviewCommand(int argc, char** argv) { return quillory::decode::RunPrevi
 const Command kCommands[] = {
     {"setup", "list the printer drivers, show or write the printer configuration", quillory::cli::RunSetup},
     {"print", "print files on the configured printer", quillory::cli::RunPrint},
+    {"status", "ask the configured printer for its status", quillory::cli::RunStatus},
     {"sheets", "list the sheets of a spreadsheet (name, rows, columns)", quillory::cli::RunSheets},
     {"preview", "write the pages of a captured printer stream as PNG files", RunPreviewCommand},
     {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},

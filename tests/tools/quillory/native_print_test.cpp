@@ -16,6 +16,10 @@ namespace decode = quillory::decode;
 
 namespace {
 
+// The printers' long waits (the O'Neil wake-up, pauses between connection
+// attempts) are cut to nothing: the tests look at what is sent, not when.
+void SkipLongWaits(DeviceRoot& root) { root.WriteFile("platform.ini", "[waits]\npercent=0\n"); }
+
 std::string SampleDocument() {
   std::ifstream in(QY_SAMPLE_DOCUMENT);
   std::stringstream text;
@@ -42,6 +46,7 @@ TEST(NativePrint, TheSampleDocumentPrintsToTheFilePortWithALegiblePreview) {
   for (const auto& printer : kPrinters) {
     SCOPED_TRACE(printer.driver);
     DeviceRoot root;
+    SkipLongWaits(root);
     root.WriteFile("sample.txt", document);
     ProgramRun setup = Quillory({"setup", "--driver", printer.driver, "--paper", printer.paper, "--port-type", "4"});
     ASSERT_EQ(setup.status, 0) << setup.output;
@@ -69,6 +74,7 @@ TEST(NativePrint, TheSampleDocumentPrintsToTheFilePortWithALegiblePreview) {
 
 TEST(NativePrint, PrintsToTheSimulatedPrinters) {
   DeviceRoot root;
+  SkipLongWaits(root);
   root.WriteFile("note.txt", "Simulated\nprinters\n");
   {
     quillory::sim::PanasonicSimulator panasonic;
@@ -101,8 +107,48 @@ TEST(NativePrint, PrintsToTheSimulatedPrinters) {
   }
 }
 
+// `quillory status` on each answer the O'Neil 8i can give, and on a driver
+// without a status query.
+TEST(NativePrint, StatusSaysWhatThePrinterAnswered) {
+  using quillory::sim::Oneil8iStatus;
+  struct Case {
+    Oneil8iStatus answer;
+    const char* output;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {Oneil8iStatus::Ready, ": ready (status 0)", 0},
+      {Oneil8iStatus::PaperOut, ": the printer is out of paper (status 2)", 3},
+      {Oneil8iStatus::PaperJam, ": the printer has a paper jam (status 3)", 3},
+      {Oneil8iStatus::TimedOut, ": the printer has timed out (status 5)", 3},
+      {Oneil8iStatus::Cancelled, ": the print job was cancelled (status 6)", 3},
+      {Oneil8iStatus::Garbage, "gave no status it could be read from (result 17)", 1},
+      {Oneil8iStatus::Silent, "did not answer the status query (result 21)", 1},
+  };
+  DeviceRoot root;
+  SkipLongWaits(root);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(quillory::sim::Oneil8iStatusName(c.answer));
+    quillory::sim::Oneil8iSimulator oneil(c.answer);
+    ASSERT_TRUE(oneil.StartTcp());
+    const std::string port = std::to_string(oneil.port());
+    ASSERT_EQ(Quillory({"setup", "--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port", port})
+                  .status,
+              0);
+    ProgramRun status = Quillory({"status"});
+    EXPECT_EQ(status.status, c.exitStatus) << status.output;
+    EXPECT_NE(status.output.find("drv-oneil-8i.dll on 127.0.0.1:" + port), std::string::npos) << status.output;
+    EXPECT_NE(status.output.find(c.output), std::string::npos) << status.output;
+  }
+  ASSERT_EQ(Quillory({"setup", "--driver", "drv-paxar-6017", "--port-type", "4"}).status, 0);
+  ProgramRun paxar = Quillory({"status"});
+  EXPECT_EQ(paxar.status, 1);
+  EXPECT_NE(paxar.output.find("cannot ask the printer for its status (result 9)"), std::string::npos) << paxar.output;
+}
+
 TEST(NativePrint, APanasonicPrinterThatNeverAnswersIsReported) {
   DeviceRoot root;
+  SkipLongWaits(root);
   root.WriteFile("note.txt", "Nobody home\n");
   quillory::sim::SimulatorOptions options;
   options.handshake = quillory::sim::HandshakeReply::Silent;

@@ -21,6 +21,10 @@ namespace decode = quillory::decode;
 
 namespace {
 
+// The printers' long waits (the O'Neil wake-up, pauses between connection
+// attempts) are cut to nothing: the tests look at what is sent, not when.
+void SkipLongWaits(DeviceRoot& root) { root.WriteFile("platform.ini", "[waits]\npercent=0\n"); }
+
 const std::string kInvoice = std::string(QY_SAMPLES_DIR) + "/invoice.htm";
 const std::string kCode128 = "CODE-128:INV-2024-0042";
 
@@ -49,6 +53,7 @@ std::vector<std::string> AllBarcodes(const decode::DecodeResult& decoded) {
 
 TEST(NativeReport, PanasonicPrintsTheInvoiceTextInItsFontsAndTheBarcodeWithItsCommand) {
   DeviceRoot root;
+  SkipLongWaits(root);
   const std::string stream = PrintInvoiceToFile(root, "drv-panasonic", "Roll");
   const decode::PanasonicNativeDecodeResult decoded = decode::DecodePanasonicNative(stream);
   ASSERT_TRUE(decoded.ok()) << decoded.error << " at " << decoded.errorOffset;
@@ -70,6 +75,7 @@ TEST(NativeReport, PanasonicPrintsTheInvoiceTextInItsFontsAndTheBarcodeWithItsCo
 
 TEST(NativeReport, PaxarPrintsTheInvoiceTextBitmapAndCode128) {
   DeviceRoot root;
+  SkipLongWaits(root);
   const std::string stream = PrintInvoiceToFile(root, "drv-paxar-6017", "Cont. feed");
   const decode::PaxarDecodeResult decoded = decode::DecodePaxar(stream);
   ASSERT_TRUE(decoded.ok()) << decoded.error << " at " << decoded.errorOffset;
@@ -86,6 +92,7 @@ TEST(NativeReport, PaxarPrintsTheInvoiceTextBitmapAndCode128) {
 
 TEST(NativeReport, Oneil8iPrintsTheInvoiceAsTextOnItsPage) {
   DeviceRoot root;
+  SkipLongWaits(root);
   const std::string stream = PrintInvoiceToFile(root, "drv-oneil-8i", "8.5 x 7");
   const decode::DecodeResult decoded = decode::DecodeOneil8i(stream);
   ASSERT_TRUE(decoded.ok()) << decoded.error << " at " << decoded.errorOffset;
@@ -99,6 +106,7 @@ TEST(NativeReport, Oneil8iPrintsTheInvoiceAsTextOnItsPage) {
 
 TEST(NativeReport, PrintsToTheSimulatedPrinters) {
   DeviceRoot root;
+  SkipLongWaits(root);
   {
     quillory::sim::PanasonicSimulator panasonic;
     ASSERT_TRUE(panasonic.StartTcp());
