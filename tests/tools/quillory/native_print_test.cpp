@@ -132,9 +132,12 @@ TEST(NativePrint, StatusSaysWhatThePrinterAnswered) {
     quillory::sim::Oneil8iSimulator oneil(c.answer);
     ASSERT_TRUE(oneil.StartTcp());
     const std::string port = std::to_string(oneil.port());
-    ASSERT_EQ(Quillory({"setup", "--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port", port})
-                  .status,
-              0);
+    ConfigSpec config;
+    config.driver = u"drv-oneil-8i.dll";
+    config.portType = 2;
+    config.address = u"127.0.0.1";
+    config.port = U16(port);
+    WriteTestConfig(config);
     ProgramRun status = Quillory({"status"});
     EXPECT_EQ(status.status, c.exitStatus) << status.output;
     EXPECT_NE(status.output.find("drv-oneil-8i.dll on 127.0.0.1:" + port), std::string::npos) << status.output;
