@@ -170,17 +170,25 @@ private:
     const int32_t columns = sheet_.columnCount();
     const int rule = gridlines_ ? settings_.rule : 0;
     const int frame = 2 * settings_.cellPaddingX + rule;
+    const int numbers = Width(FromUtf8(std::to_string(sheet_.lastRow + 1))) + frame;
     const int least = Width(u"0000");
-    const int most = std::max(least, settings_.pageWidth * 2 / 5 - frame);
+    // No column wider than the page beside the row numbers; and when the
+    // columns do not all fit the page, none wider than two fifths of it.
+    const int widest = std::max(least, settings_.pageWidth - numbers - rule - frame);
     std::vector<int> content(static_cast<size_t>(columns), least);
     for (int32_t c = 0; c < columns; ++c)
       content[static_cast<size_t>(c)] = std::max(least, Width(FromUtf8(ColumnLetters(sheet_.firstColumn + c))));
     for (const SheetCell& cell : sheet_.cells) {
       int& width = content[static_cast<size_t>(cell.column - sheet_.firstColumn)];
-      if (width >= most) continue;
-      width = std::min(most, std::max(width, Width(OneLine(FromUtf8(book_.CellText(cell))))));
+      if (width >= widest) continue;
+      width = std::min(widest, std::max(width, Width(OneLine(FromUtf8(book_.CellText(cell))))));
     }
-    const int numbers = Width(FromUtf8(std::to_string(sheet_.lastRow + 1))) + frame;
+    long long total = numbers + rule;
+    for (int width : content) total += width + frame;
+    if (total > settings_.pageWidth) {
+      const int most = std::max(least, std::min(widest, settings_.pageWidth * 2 / 5 - frame));
+      for (int& width : content) width = std::min(width, most);
+    }
 
     int32_t c = 0;
     while (c < columns) {

@@ -264,7 +264,7 @@ TEST_F(SheetPrinting, AHugeCellIsCutAtItsColumnAndAWideNumberShowsAsHashes) {
   std::filesystem::remove(root_.File("Testout.txt"));
 
   BookSheet numbers{"Numbers", {}};
-  numbers.rows.push_back({NumberCell(1e40, "#,##0.00", ""), NumberCell(12.5, "0.00", "12.50")});
+  numbers.rows.push_back({NumberCell(1e80, "#,##0.00", ""), NumberCell(12.5, "0.00", "12.50")});
   ASSERT_EQ(PrintSheet("numbers.xlsx", WriteXlsx(Book{{numbers}}), 0, {.gridlines = true}), 0);
   pages = TextPages();
   ASSERT_EQ(pages.size(), 1u);
@@ -273,6 +273,18 @@ TEST_F(SheetPrinting, AHugeCellIsCutAtItsColumnAndAWideNumberShowsAsHashes) {
   EXPECT_GE(hashes.size(), 20u);
   EXPECT_EQ(hashes, std::string(hashes.size(), '#'));
   EXPECT_EQ(Trim(page.cells.at({1, "B"})), "12.50");
+  std::filesystem::remove(root_.File("Testout.txt"));
+
+  // Columns that all fit the page are not cut, however wide one of them is.
+  const std::string note = "A note of fifty characters that fits the 79 chars.";
+  BookSheet notes{"Notes", {}};
+  notes.rows.push_back({TextCell(note), TextCell("x")});
+  ASSERT_EQ(PrintSheet("notes.ods", WriteOds(Book{{notes}}), 0, {.gridlines = true}), 0);
+  pages = TextPages();
+  ASSERT_EQ(pages.size(), 1u);
+  page = ReadTextPage(pages[0]);
+  EXPECT_EQ(Trim(page.cells.at({1, "A"})), note);
+  EXPECT_EQ(Trim(page.cells.at({1, "B"})), "x");
 }
 
 TEST_F(SheetPrinting, PagesThatWouldHoldNoCellAreLeftOut) {
