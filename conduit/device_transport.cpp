@@ -1,6 +1,7 @@
 #include "conduit/device_transport.h"
 
 #include "conduit/open_string.h"
+#include "conduit/port_error.h"
 #include "conduit/port_settings.h"
 #include "conduit/serial_line.h"
 #include "conduit/serial_transport.h"
@@ -10,22 +11,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace quillory::conduit {
 
 int DeviceTransport::Open() {
   if (IsOpen()) return OUTLIB_OK;
   std::string path = PortSetting("ports", "default", "");
-  if (path.empty()) return OUTLIB_ERR_NO_DEVICE;
+  if (path.empty())
+    return PortFailure(OUTLIB_ERR_NO_DEVICE, "no printer device is set for port type 0: name it as default= under "
+                                             "[ports] in " + SettingsFilePath());
+  auto openFailure = [&path](int error) {
+    return PortFailure(OUTLIB_ERR_OPEN, "cannot open the printer device " + path + ": " + SystemReason(error));
+  };
   // Never create the device: an unplugged printer must fail, not leave a
   // regular file in its place.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return OUTLIB_ERR_OPEN;
-  if (S_ISDIR(info.st_mode)) return OUTLIB_ERR_OPEN;
+  if (::stat(path.c_str(), &info) != 0) return openFailure(errno);
+  if (S_ISDIR(info.st_mode)) return openFailure(EISDIR);
   terminal_ = false;
   if (S_ISREG(info.st_mode)) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (!fd.valid()) return OUTLIB_ERR_OPEN;
-    Attach(std::move(fd), FdKind::Other, /*readable=*/false, DeviceWriteTimeoutMs());
+    if (!fd.valid()) return openFailure(errno);
+    Attach(std::move(fd), /*readable=*/false, DeviceWriteTimeoutMs(), path);
     return OUTLIB_OK;
   }
   if (S_ISFIFO(info.st_mode)) {
@@ -34,8 +42,8 @@ int DeviceTransport::Open() {
     // nobody reads and give our own bytes back as the printer's answer.
     // Without a program at the other end the open fails (ENXIO).
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return OUTLIB_ERR_OPEN;
-    Attach(std::move(fd), FdKind::Other, /*readable=*/false, DeviceWriteTimeoutMs());
+    if (!fd.valid()) return openFailure(errno == ENXIO ? ENXIO : errno);
+    Attach(std::move(fd), /*readable=*/false, DeviceWriteTimeoutMs(), path);
     return OUTLIB_OK;
   }
   UniqueFd fd;
@@ -43,15 +51,19 @@ int DeviceTransport::Open() {
   if (!readable) {
     // Some printer devices may only be written.
     fd.Reset(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return OUTLIB_ERR_OPEN;
+    if (!fd.valid()) return openFailure(errno);
   }
   terminal_ = ::isatty(fd.get()) == 1;
   if (terminal_) {
-    std::optional<int> speed = ParseDecimal(PortSetting("ports", "default_speed", "9600"));
-    if (!speed || !IsSupportedSpeed(*speed)) return OUTLIB_ERR_BAD_PARAMETER;
-    if (int result = ConfigureSerialLine(fd.get(), *speed, false); result != OUTLIB_OK) return result;
+    const std::string speedText = PortSetting("ports", "default_speed", "9600");
+    std::optional<int> speed = ParseDecimal(speedText);
+    if (!speed || !IsSupportedSpeed(*speed))
+      return PortFailure(OUTLIB_ERR_BAD_PARAMETER, "the line speed \"" + speedText + "\" of " + path +
+                                                       " (default_speed under [ports]) is not one a serial line takes");
+    if (int result = ConfigureSerialLine(fd.get(), *speed, false); result != OUTLIB_OK)
+      return PortFailure(result, "cannot set up the serial line " + path + ": " + SystemReason(errno));
   }
-  Attach(std::move(fd), FdKind::Other, readable, DeviceWriteTimeoutMs());
+  Attach(std::move(fd), readable, DeviceWriteTimeoutMs(), path);
   return OUTLIB_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,37 +81,52 @@ int Deadline::RemainingMs() const {
   return static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, INT_MAX));
 }
 
-int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeoutMs) {
+FdKind KindOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return FdKind::Pipe; // unknown: take the careful way
+  if (S_ISSOCK(info.st_mode)) return FdKind::Socket;
+  if (S_ISFIFO(info.st_mode)) return FdKind::Pipe;
+  return FdKind::Other;
+}
+
+WriteOutcome WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeoutMs) {
   std::optional<SigpipeGuard> guard;
-  if (kind != FdKind::Socket) guard.emplace();
-  size_t done = 0;
+  if (kind == FdKind::Pipe) guard.emplace();
+  WriteOutcome outcome;
+  auto fail = [&outcome](int error) {
+    outcome.result = OUTLIB_ERR_WRITE;
+    outcome.error = error;
+    return outcome;
+  };
   bool hungUp = false; // the last poll reported an error or hang-up
-  while (done < bytes.size()) {
-    const uint8_t* at = bytes.data() + done;
-    size_t left = bytes.size() - done;
+  while (outcome.taken < bytes.size()) {
+    const uint8_t* at = bytes.data() + outcome.taken;
+    size_t left = bytes.size() - outcome.taken;
     ssize_t n = kind == FdKind::Socket ? ::send(fd, at, left, MSG_NOSIGNAL) : ::write(fd, at, left);
     if (n > 0) {
-      done += static_cast<size_t>(n);
+      outcome.taken += static_cast<size_t>(n);
       hungUp = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      if (errno == EPIPE && guard) guard->NoteBrokenPipe();
-      return OUTLIB_ERR_WRITE;
+      const int error = errno;
+      if (error == EPIPE && guard) guard->NoteBrokenPipe();
+      return fail(error);
     }
     // A descriptor that reports a hang-up yet takes nothing never will.
-    if (hungUp) return OUTLIB_ERR_WRITE;
+    if (hungUp) return fail(EPIPE);
     // Nothing taken: wait until the descriptor can take more.
     short revents = 0;
     Deadline stall(stallTimeoutMs);
     int ready = PollOne(fd, POLLOUT, stall, &revents);
-    if (ready <= 0) return OUTLIB_ERR_WRITE; // stalled or poll failed
-    if (revents & POLLNVAL) return OUTLIB_ERR_WRITE;
+    if (ready < 0) return fail(errno);
+    if (ready == 0) return fail(ETIMEDOUT); // stalled
+    if (revents & POLLNVAL) return fail(EBADF);
     // POLLERR/POLLHUP: the next write reports the error.
     hungUp = (revents & (POLLERR | POLLHUP)) != 0;
   }
-  return OUTLIB_OK;
+  return outcome;
 }
 
 int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeoutMs) {

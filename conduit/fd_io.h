@@ -8,13 +8,24 @@ namespace quillory::conduit {
 
 enum class FdKind {
   Socket, // sent with MSG_NOSIGNAL
-  Other   // pipes, terminals, device files: SIGPIPE is held off around writes
+  Pipe,   // pipes and named pipes: SIGPIPE is held off around writes
+  Other   // files, terminals, device files: they never raise SIGPIPE
+};
+
+// A pipe or named pipe is a Pipe, a socket a Socket, anything else Other.
+FdKind KindOf(int fd);
+
+// What a write achieved.
+struct WriteOutcome {
+  int result = 0;   // OUTLIB_OK, or OUTLIB_ERR_WRITE
+  size_t taken = 0; // bytes the descriptor took, also before a failure
+  int error = 0;    // errno of the failure; ETIMEDOUT when it stalled
 };
 
 // Writes every byte. Fails with OUTLIB_ERR_WRITE on an error or when the
 // descriptor takes nothing for stallTimeoutMs (a slow device that keeps
 // taking bytes never times out).
-int WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeoutMs);
+WriteOutcome WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int stallTimeoutMs);
 
 // Waits up to timeoutMs (0: not at all) for data, then reads what is there
 // without waiting further. 0 with *received >= 1, OUTLIB_ERR_TIMEOUT when

@@ -1,27 +1,40 @@
 #include "conduit/fd_transport.h"
 
+#include "conduit/port_error.h"
 #include "interfaces/outlib.h"
+
+#include <cerrno>
 
 namespace quillory::conduit {
 
-void FdTransport::Attach(UniqueFd fd, FdKind kind, bool readable, int writeTimeoutMs) {
+void FdTransport::Attach(UniqueFd fd, bool readable, int writeTimeoutMs, std::string name) {
+  kind_ = KindOf(fd.get());
   fd_ = std::move(fd);
-  kind_ = kind;
   readable_ = readable;
   writeTimeoutMs_ = writeTimeoutMs;
+  name_ = std::move(name);
 }
 
 int FdTransport::Write(std::span<const uint8_t> bytes) {
   if (!fd_.valid()) return OUTLIB_ERR_NOT_OPEN;
-  return WriteAll(fd_.get(), kind_, bytes, writeTimeoutMs_);
+  const WriteOutcome outcome = WriteAll(fd_.get(), kind_, bytes, writeTimeoutMs_);
+  if (outcome.result == OUTLIB_OK) return OUTLIB_OK;
+  const std::string reason = outcome.error == ETIMEDOUT
+                                 ? "it took nothing for " + std::to_string(writeTimeoutMs_) + " ms"
+                                 : SystemReason(outcome.error);
+  return PortFailure(outcome.result, "cannot write to " + name_ + ": " + reason);
 }
 
 int FdTransport::Receive(std::span<uint8_t> buffer, size_t* received, int timeoutMs) {
   *received = 0;
   if (!fd_.valid()) return OUTLIB_ERR_NOT_OPEN;
   // Files and the spooler never answer: say so at once instead of waiting.
-  if (!readable_) return OUTLIB_ERR_TIMEOUT;
-  return ReceiveSome(fd_.get(), buffer, received, timeoutMs);
+  if (!readable_) return PortFailure(OUTLIB_ERR_TIMEOUT, name_ + " gives no answers");
+  const int result = ReceiveSome(fd_.get(), buffer, received, timeoutMs);
+  if (result == OUTLIB_ERR_TIMEOUT)
+    return PortFailure(result, "no answer from " + name_ + " within " + std::to_string(timeoutMs) + " ms");
+  if (result == OUTLIB_ERR_READ) return PortFailure(result, name_ + " closed the connection or cannot be read");
+  return result;
 }
 
 int FdTransport::Close() {

@@ -5,6 +5,8 @@
 #include "conduit/transport.h"
 #include "conduit/unique_fd.h"
 
+#include <string>
+
 namespace quillory::conduit {
 
 class FdTransport : public Transport {
@@ -15,16 +17,20 @@ public:
   int Close() override;
 
 protected:
-  // Called by Open in the subclasses once the descriptor is ready.
-  void Attach(UniqueFd fd, FdKind kind, bool readable, int writeTimeoutMs);
+  // Called by Open in the subclasses once the descriptor is ready. `name`
+  // says what the descriptor reaches ("192.0.2.10:9100", "/dev/usb/lp0"), for
+  // the reasons of failures.
+  void Attach(UniqueFd fd, bool readable, int writeTimeoutMs, std::string name);
   int fd() const { return fd_.get(); }
   int writeTimeoutMs() const { return writeTimeoutMs_; }
+  const std::string& name() const { return name_; }
 
 private:
   UniqueFd fd_;
   FdKind kind_ = FdKind::Other;
   bool readable_ = false;
   int writeTimeoutMs_ = 30000;
+  std::string name_;
 };
 
 } // namespace quillory::conduit

@@ -3,11 +3,13 @@
 #include "conduit/device_transport.h"
 #include "conduit/file_transport.h"
 #include "conduit/open_string.h"
+#include "conduit/port_error.h"
 #include "conduit/serial_transport.h"
 #include "conduit/spooler_transport.h"
 #include "conduit/tcp_transport.h"
 #include "interfaces/outlib.h"
 
+#include <string>
 #include <string_view>
 
 namespace quillory::conduit {
@@ -16,7 +18,9 @@ namespace {
 
 int Serial(std::string_view text, std::unique_ptr<Transport>* transport) {
   std::optional<SerialRequest> request = ParseSerialOpenString(text);
-  if (!request) return OUTLIB_ERR_BAD_PARAMETER;
+  if (!request)
+    return PortFailure(OUTLIB_ERR_BAD_PARAMETER, "the serial port settings \"" + std::string(text) +
+                                                     "\" name no usable port number and line speed");
   *transport = std::make_unique<SerialTransport>(*request);
   return OUTLIB_OK;
 }
@@ -39,12 +43,14 @@ int CreateTransport(int portType, const char* openString, std::unique_ptr<Transp
     return Serial(text, transport);
   case OUTLIB_PORT_TCP: {
     std::optional<TcpRequest> request = ParseTcpOpenString(text);
-    if (!request) return OUTLIB_ERR_BAD_PARAMETER;
+    if (!request)
+      return PortFailure(OUTLIB_ERR_BAD_PARAMETER, "the printer address \"" + std::string(text) +
+                                                       "\" is not of the form HOST:PORT (port 1 to 65535)");
     *transport = std::make_unique<TcpTransport>(std::move(*request));
     return OUTLIB_OK;
   }
   case OUTLIB_PORT_FILE:
-    if (text.empty()) return OUTLIB_ERR_BAD_PARAMETER;
+    if (text.empty()) return PortFailure(OUTLIB_ERR_BAD_PARAMETER, "the file port was given no file name");
     *transport = std::make_unique<FileTransport>(std::string(text));
     return OUTLIB_OK;
   case OUTLIB_PORT_SPOOLER:
@@ -52,7 +58,7 @@ int CreateTransport(int portType, const char* openString, std::unique_ptr<Transp
     *transport = std::make_unique<SpoolerTransport>();
     return OUTLIB_OK;
   default:
-    return OUTLIB_ERR_BAD_PARAMETER;
+    return PortFailure(OUTLIB_ERR_BAD_PARAMETER, "there is no port type " + std::to_string(portType) + " (0 to 5)");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "conduit/port_settings.h"
 
 #include "conduit/open_string.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 #include <vector>
@@ -18,6 +19,12 @@ int PortTimeoutSetting(const char* section, const char* key, int fallbackMs) {
   std::optional<int> value = ParseDecimal(PortSetting(section, key, ""));
   if (!value || *value <= 0 || *value > 3600000) return fallbackMs;
   return *value;
+}
+
+std::string SettingsFilePath() {
+  std::vector<char> buffer(4096);
+  if (qyResolvePath("platform.ini", buffer.data(), static_cast<int>(buffer.size())) < 0) return "platform.ini";
+  return buffer.data();
 }
 
 } // namespace quillory::conduit

@@ -11,4 +11,7 @@ std::string PortSetting(const char* section, const char* key, const char* fallba
 // an hour, otherwise fallbackMs.
 int PortTimeoutSetting(const char* section, const char* key, int fallbackMs);
 
+// Where the platform settings live (for messages that point the user there).
+std::string SettingsFilePath();
+
 } // namespace quillory::conduit

@@ -1,5 +1,6 @@
 #include "conduit/serial_transport.h"
 
+#include "conduit/port_error.h"
 #include "conduit/port_settings.h"
 #include "conduit/serial_line.h"
 #include "interfaces/outlib.h"
@@ -20,11 +21,17 @@ int SerialTransport::Open() {
   std::string key = "COM" + std::to_string(request_.portNumber);
   std::string fallback = request_.portNumber >= 1 ? "/dev/ttyS" + std::to_string(request_.portNumber - 1) : "";
   std::string path = PortSetting("ports", key.c_str(), fallback.c_str());
-  if (path.empty()) return OUTLIB_ERR_NO_DEVICE; // COM0 has no default device
+  if (path.empty()) // COM0 has no default device
+    return PortFailure(OUTLIB_ERR_NO_DEVICE, "no device is set for " + key + ": name it as " + key +
+                                                 "= under [ports] in " + SettingsFilePath());
+  const std::string name = key + " (" + path + ")";
   UniqueFd fd;
-  if (int result = OpenTerminal(path, &fd); result != OUTLIB_OK) return result;
-  if (int result = ConfigureSerialLine(fd.get(), request_.speed, request_.rtsCts); result != OUTLIB_OK) return result;
-  Attach(std::move(fd), FdKind::Other, /*readable=*/true, DeviceWriteTimeoutMs());
+  if (int result = OpenTerminal(path, &fd); result != OUTLIB_OK)
+    return PortFailure(result, "cannot open the serial port " + name + ": " + SystemReason(errno));
+  if (int result = ConfigureSerialLine(fd.get(), request_.speed, request_.rtsCts); result != OUTLIB_OK)
+    return PortFailure(result, "cannot set up the serial port " + name + " at " + std::to_string(request_.speed) +
+                                   " baud: " + SystemReason(errno));
+  Attach(std::move(fd), /*readable=*/true, DeviceWriteTimeoutMs(), name);
   return OUTLIB_OK;
 }
 

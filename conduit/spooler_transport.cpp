@@ -1,5 +1,6 @@
 #include "conduit/spooler_transport.h"
 
+#include "conduit/port_error.h"
 #include "conduit/port_settings.h"
 #include "interfaces/outlib.h"
 
@@ -45,24 +46,29 @@ struct SpawnAttributes {
   }
 };
 
-// Waits for the child for at most timeoutMs, then kills it. True when it
-// exited with status 0.
-bool WaitForChild(pid_t child, int timeoutMs) {
+// Waits for the child for at most timeoutMs, then kills it. Empty when it
+// exited with status 0, else how it ended.
+std::string WaitForChild(pid_t child, int timeoutMs) {
   Deadline deadline(timeoutMs);
   int status = 0;
   for (;;) {
     pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done == child) {
+      if (WIFEXITED(status))
+        return WEXITSTATUS(status) == 0 ? std::string() : "ended with exit status " + std::to_string(WEXITSTATUS(status));
+      if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+      return "ended abnormally";
+    }
     if (done < 0 && errno == EINTR) continue;
     // ECHILD: the host reaps its children itself; the status is lost.
-    if (done < 0) return errno == ECHILD;
+    if (done < 0) return errno == ECHILD ? std::string() : "cannot be waited for: " + SystemReason(errno);
     if (deadline.RemainingMs() == 0) break;
     ::poll(nullptr, 0, 10);
   }
   ::kill(child, SIGKILL);
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return false;
+  return "did not finish within " + std::to_string(timeoutMs) + " ms and was stopped";
 }
 
 } // namespace
@@ -71,20 +77,25 @@ SpoolerTransport::~SpoolerTransport() { Close(); }
 
 int SpoolerTransport::Open() {
   if (IsOpen()) return OUTLIB_OK;
-  std::vector<std::string> words = SplitOnSpaces(PortSetting("spooler", "command", "lp -o raw"));
-  if (words.empty()) return OUTLIB_ERR_OPEN;
+  command_ = PortSetting("spooler", "command", "lp -o raw");
+  std::vector<std::string> words = SplitOnSpaces(command_);
+  if (words.empty())
+    return PortFailure(OUTLIB_ERR_OPEN, "no spooler command is set: name it as command= under [spooler] in " +
+                                            SettingsFilePath());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return OUTLIB_ERR_NO_MEMORY;
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return PortFailure(OUTLIB_ERR_NO_MEMORY, "cannot start the spooler command: " + SystemReason(errno));
   UniqueFd readEnd(ends[0]);
   UniqueFd writeEnd(ends[1]);
 
   SpawnActions actions;
   SpawnAttributes attributes;
-  if (!actions.ok || !attributes.ok) return OUTLIB_ERR_NO_MEMORY;
+  if (!actions.ok || !attributes.ok)
+    return PortFailure(OUTLIB_ERR_NO_MEMORY, "cannot start the spooler command: out of memory");
   posix_spawn_file_actions_adddup2(&actions.actions, readEnd.get(), STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   // The command gets the default SIGPIPE handling and no blocked signals,
@@ -98,14 +109,15 @@ int SpoolerTransport::Open() {
   posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t child = -1;
-  if (::posix_spawnp(&child, argv[0], &actions.actions, &attributes.attributes, argv.data(), environ) != 0) {
-    return OUTLIB_ERR_OPEN;
+  if (int failure = ::posix_spawnp(&child, argv[0], &actions.actions, &attributes.attributes, argv.data(), environ);
+      failure != 0) {
+    return PortFailure(OUTLIB_ERR_OPEN, "cannot start the spooler command \"" + command_ + "\": " + SystemReason(failure));
   }
   child_ = child;
   readEnd.Reset();
   ::fcntl(writeEnd.get(), F_SETFL, ::fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
-  Attach(std::move(writeEnd), FdKind::Other, /*readable=*/false,
-         PortTimeoutSetting("spooler", "write_timeout_ms", 30000));
+  Attach(std::move(writeEnd), /*readable=*/false, PortTimeoutSetting("spooler", "write_timeout_ms", 30000),
+         "the spooler command \"" + command_ + "\"");
   return OUTLIB_OK;
 }
 
@@ -114,7 +126,9 @@ int SpoolerTransport::Close() {
   if (child_ < 0) return OUTLIB_OK;
   pid_t child = child_;
   child_ = -1;
-  return WaitForChild(child, PortTimeoutSetting("spooler", "wait_timeout_ms", 30000)) ? OUTLIB_OK : OUTLIB_ERR_WRITE;
+  const std::string failure = WaitForChild(child, PortTimeoutSetting("spooler", "wait_timeout_ms", 30000));
+  if (failure.empty()) return OUTLIB_OK;
+  return PortFailure(OUTLIB_ERR_WRITE, "the spooler command \"" + command_ + "\" " + failure);
 }
 
 } // namespace quillory::conduit

@@ -6,6 +6,8 @@
 // close.
 #include "conduit/fd_transport.h"
 
+#include <string>
+
 #include <sys/types.h>
 
 namespace quillory::conduit {
@@ -18,6 +20,7 @@ public:
 
 private:
   pid_t child_ = -1;
+  std::string command_; // as configured, for messages
 };
 
 } // namespace quillory::conduit

@@ -1,5 +1,6 @@
 #include "conduit/tcp_transport.h"
 
+#include "conduit/port_error.h"
 #include "conduit/port_settings.h"
 #include "interfaces/outlib.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <string>
 
 namespace quillory::conduit {
 
@@ -22,22 +24,29 @@ struct AddrInfoFree {
   void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
 };
 
-// Connects a non-blocking socket to one address within the deadline.
-UniqueFd ConnectOne(const addrinfo& address, const Deadline& deadline) {
+// Connects a non-blocking socket to one address within the deadline. On
+// failure *error holds the errno, ETIMEDOUT when the deadline passed.
+UniqueFd ConnectOne(const addrinfo& address, const Deadline& deadline, int* error) {
+  auto fail = [error](int reason) {
+    *error = reason;
+    return UniqueFd{};
+  };
   UniqueFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-  if (!fd.valid()) return {};
+  if (!fd.valid()) return fail(errno);
   if (::connect(fd.get(), address.ai_addr, address.ai_addrlen) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) return {};
+    if (errno != EINPROGRESS && errno != EINTR) return fail(errno);
     for (;;) {
       pollfd p{fd.get(), POLLOUT, 0};
       int ready = ::poll(&p, 1, deadline.RemainingMs());
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return {}; // connect time-out
+      if (ready < 0) return fail(errno);
+      if (ready == 0) return fail(ETIMEDOUT); // connect time-out
       break;
     }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return {};
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &failure, &length) != 0) return fail(errno);
+    if (failure != 0) return fail(failure);
   }
   int one = 1;
   ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -52,22 +61,28 @@ int TcpTransport::Open() {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
+  const std::string name = request_.host + ":" + request_.port;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(request_.host.c_str(), request_.port.c_str(), &hints, &found) != 0 || !found) {
-    return OUTLIB_ERR_OPEN;
+  if (int failure = ::getaddrinfo(request_.host.c_str(), request_.port.c_str(), &hints, &found); failure != 0 || !found) {
+    return PortFailure(OUTLIB_ERR_OPEN, "cannot connect to " + name + ": the host name \"" + request_.host +
+                                            "\" is unknown (" + (failure ? ::gai_strerror(failure) : "no address") + ")");
   }
   std::unique_ptr<addrinfo, AddrInfoFree> list(found);
   // One time-out for the whole attempt, however many addresses the name has.
-  Deadline deadline(PortTimeoutSetting("tcp", "connect_timeout_ms", 5000));
+  const int timeoutMs = PortTimeoutSetting("tcp", "connect_timeout_ms", 5000);
+  Deadline deadline(timeoutMs);
+  int error = 0;
   for (const addrinfo* address = list.get(); address; address = address->ai_next) {
-    UniqueFd fd = ConnectOne(*address, deadline);
+    UniqueFd fd = ConnectOne(*address, deadline, &error);
     if (fd.valid()) {
-      Attach(std::move(fd), FdKind::Socket, /*readable=*/true, PortTimeoutSetting("tcp", "write_timeout_ms", 30000));
+      Attach(std::move(fd), /*readable=*/true, PortTimeoutSetting("tcp", "write_timeout_ms", 30000), name);
       return OUTLIB_OK;
     }
     if (deadline.RemainingMs() == 0) break;
   }
-  return OUTLIB_ERR_OPEN;
+  const std::string reason =
+      error == ETIMEDOUT ? "no answer within " + std::to_string(timeoutMs) + " ms" : SystemReason(error);
+  return PortFailure(OUTLIB_ERR_OPEN, "cannot connect to " + name + ": " + reason);
 }
 
 int TcpTransport::Close() {

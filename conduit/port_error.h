@@ -1,0 +1,15 @@
+#pragma once
+// Failures of a port in words: each transport records why it failed (which
+// host and port, device or command, and the system's reason) where the
+// failure arises, so that a host can show it beside the result code.
+#include <string>
+
+namespace quillory::conduit {
+
+// Records text as the reason of the failure and returns code.
+int PortFailure(int code, const std::string& text);
+
+// The system's description of an errno value ("Connection refused").
+std::string SystemReason(int error);
+
+} // namespace quillory::conduit
