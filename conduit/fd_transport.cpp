@@ -16,8 +16,10 @@ void FdTransport::Attach(UniqueFd fd, bool readable, int writeTimeoutMs, std::st
 }
 
 int FdTransport::Write(std::span<const uint8_t> bytes) {
+  lastWriteTaken_ = 0;
   if (!fd_.valid()) return OUTLIB_ERR_NOT_OPEN;
   const WriteOutcome outcome = WriteAll(fd_.get(), kind_, bytes, writeTimeoutMs_);
+  lastWriteTaken_ = outcome.taken;
   if (outcome.result == OUTLIB_OK) return OUTLIB_OK;
   const std::string reason = outcome.error == ETIMEDOUT
                                  ? "it took nothing for " + std::to_string(writeTimeoutMs_) + " ms"

@@ -13,6 +13,7 @@ class FdTransport : public Transport {
 public:
   bool IsOpen() const override { return fd_.valid(); }
   int Write(std::span<const uint8_t> bytes) override;
+  size_t LastWriteTaken() const override { return lastWriteTaken_; }
   int Receive(std::span<uint8_t> buffer, size_t* received, int timeoutMs) override;
   int Close() override;
 
@@ -30,6 +31,7 @@ private:
   FdKind kind_ = FdKind::Other;
   bool readable_ = false;
   int writeTimeoutMs_ = 30000;
+  size_t lastWriteTaken_ = 0;
   std::string name_;
 };
 

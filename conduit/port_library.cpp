@@ -4,6 +4,7 @@
 #include "conduit/port_factory.h"
 #include "interfaces/outlib.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -55,11 +56,21 @@ int OutLibOpen(OutLibHandle handle) {
 }
 
 int OutLibWrite(OutLibHandle handle, const unsigned char* bytes, int length) {
+  int taken = 0;
+  return OutLibWriteCounted(handle, bytes, length, &taken);
+}
+
+int OutLibWriteCounted(OutLibHandle handle, const unsigned char* bytes, int length, int* taken) {
+  if (!taken) return OUTLIB_ERR_BAD_PARAMETER;
+  *taken = 0;
   return WithPort(handle, [&](Transport& transport) {
     if (length < 0 || (length > 0 && !bytes)) return static_cast<int>(OUTLIB_ERR_BAD_PARAMETER);
     if (!transport.IsOpen()) return static_cast<int>(OUTLIB_ERR_NOT_OPEN);
     if (length == 0) return static_cast<int>(OUTLIB_OK);
-    return transport.Write({bytes, static_cast<size_t>(length)});
+    const int result = transport.Write({bytes, static_cast<size_t>(length)});
+    // Counted under the port's lock: no other thread's write comes between.
+    *taken = static_cast<int>(std::min(transport.LastWriteTaken(), static_cast<size_t>(length)));
+    return result;
   });
 }
 

@@ -39,6 +39,11 @@ QY_EXPORT int OutLibInit(OutLibHandle* handle, int portType, const char* openStr
 QY_EXPORT int OutLibOpen(OutLibHandle handle);
 // Blocks until every byte is taken (or the port's write time-out passes).
 QY_EXPORT int OutLibWrite(OutLibHandle handle, const unsigned char* bytes, int length);
+// OutLibWrite that also says, in *taken, how many of the bytes went out: all
+// of them on 0, the part the line took before it failed otherwise (a line
+// that stalls mid-write). A caller that writes the same bytes again after a
+// failure sends only bytes + *taken onward, so the printer gets none twice.
+QY_EXPORT int OutLibWriteCounted(OutLibHandle handle, const unsigned char* bytes, int length, int* taken);
 // length: in, the bytes wanted; out, the bytes received. Returns 0 when at
 // least one byte arrived within timeoutMs (fewer than wanted is still 0),
 // OUTLIB_ERR_TIMEOUT when none did.

@@ -1,7 +1,10 @@
 #include "drivers/common/retrying_write.h"
 
+#include "platform/progress.h"
+
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace quillory {
 
@@ -21,7 +24,23 @@ int WriteOnce(OutLibHandle port, std::span<const uint8_t> bytes) {
 int WriteOnce(OutLibHandle port, std::string_view bytes) { return WriteOnce(port, AsBytes(bytes)); }
 
 int RetryingWrite(OutLibHandle port, std::span<const uint8_t> bytes, int attempts) {
-  return RetryWrite(attempts, [&] { return WriteOnce(port, bytes); });
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return OUTLIB_ERR_BAD_PARAMETER;
+  size_t sent = 0; // what the port took in earlier attempts
+  int made = 0;
+  const int result = RetryWrite(attempts, [&] {
+    if (++made > 1) {
+      const std::string waiting = "waiting for the printer (attempt " + std::to_string(made) + " of " +
+                                  std::to_string(std::max(attempts, 1)) + ")";
+      qyProgressStatus(waiting.c_str());
+    }
+    const std::span<const uint8_t> rest = bytes.subspan(sent);
+    int taken = 0;
+    const int written = OutLibWriteCounted(port, rest.data(), static_cast<int>(rest.size()), &taken);
+    sent += std::min(static_cast<size_t>(std::max(taken, 0)), rest.size());
+    return written;
+  });
+  if (made > 1) qyProgressStatus(nullptr);
+  return result;
 }
 
 int RetryingWrite(OutLibHandle port, std::string_view bytes, int attempts) {

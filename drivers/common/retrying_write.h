@@ -18,9 +18,12 @@ int RetryWrite(int attempts, Write&& write) {
   return result;
 }
 
-// Writes the same bytes to the port again while it reports failure, at most
-// `attempts` times. The port library gives no count of bytes taken by a
-// failed write, so a retry always starts from the first byte.
+// Writes the bytes to the port again while it reports failure, at most
+// `attempts` times. A failed write may have got part of the bytes out (a line
+// that stalls mid-write): the next attempt sends only the rest, so the
+// printer receives every byte once. From the second attempt on, the progress
+// status says "waiting for the printer (attempt n of N)"; it is cleared when
+// the write ends.
 int RetryingWrite(OutLibHandle port, std::span<const uint8_t> bytes, int attempts);
 int RetryingWrite(OutLibHandle port, std::string_view bytes, int attempts);
 

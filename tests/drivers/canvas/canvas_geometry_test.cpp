@@ -146,7 +146,7 @@ TEST(CanvasLineWalk, HandsOutEveryLineThenStopsAndShowsFullProgress) {
   ProgressLog log;
   QyProgressHook hook{[](void* user) { static_cast<ProgressLog*>(user)->begins++; },
                       [](void* user, double f) { static_cast<ProgressLog*>(user)->updates.push_back(f); },
-                      [](void* user) { static_cast<ProgressLog*>(user)->ends++; }, &log};
+                      [](void* user) { static_cast<ProgressLog*>(user)->ends++; }, &log, nullptr};
   qySetProgressHook(&hook);
   RasterCanvas canvas;
   ASSERT_EQ(canvas.CreateFromDots(104, 50, 300, 0), 0);

@@ -229,7 +229,7 @@ TEST_F(StarDriver, ALineThatCannotBeWrittenFailsThePageAfterItsEnd) {
                         auto* d = static_cast<Drain*>(user);
                         *d->out += d->pty->ReadAll(100);
                       },
-                      &drain};
+                      &drain, nullptr};
   qySetProgressHook(&hook);
   PrnDrawRectangleFrame(job, 0, 0, 576, 1624); // far more than the line holds
   const int result = PrnNewPage(job);
