@@ -147,6 +147,26 @@ TEST(Layout, RowsMoveWholeToTheNextPageUnderTheHeaderAndOverTheFooter) {
   EXPECT_EQ(row, 30);
 }
 
+TEST(Layout, OnARollTheFooterFollowsTheBodyInsteadOfTheFootOfThePage) {
+  const std::string markup = "<PAGEHEADER><p>Head</p></PAGEHEADER><PAGEFOOTER><p>Page <pagenumber></p></PAGEFOOTER>"
+                             "<p>one</p><p>two</p><pagebreak><p>three</p>";
+  struct Case {
+    int height;
+    Lines page1, page2;
+  } cases[] = {
+      // A sheet (at 300 dots an inch, 400 dots is 1.3 inches): the footer at its foot.
+      {400, {"0,0:Head", "0,380:Page 1", "0,30:one", "0,50:two"}, {"0,0:Head", "0,380:Page 2", "0,30:three"}},
+      // A roll 30 inches long: the footer a gap under the last line of the body.
+      {9000, {"0,0:Head", "0,30:one", "0,50:two", "0,80:Page 1"}, {"0,0:Head", "0,30:three", "0,60:Page 2"}},
+  };
+  for (const auto& c : cases) {
+    auto pages = Lay(markup, 200, c.height);
+    ASSERT_EQ(pages.size(), 2u) << c.height;
+    EXPECT_EQ(Texts(pages[0]), c.page1) << c.height;
+    EXPECT_EQ(Texts(pages[1]), c.page2) << c.height;
+  }
+}
+
 TEST(Layout, ARowTallerThanAPageIsCutBetweenLines) {
   std::string lines;
   for (int i = 0; i < 12; ++i) lines += "line" + std::to_string(i) + "<br>";

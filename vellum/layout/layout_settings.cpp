@@ -16,6 +16,7 @@ LayoutSettings GraphicalLayout(int pageWidth, int pageHeight, int dotsPerInch) {
   s.cellPaddingX = std::max(2, s.dotsPerInch / 30);
   s.cellPaddingY = std::max(1, s.dotsPerInch / 75);
   s.sectionGap = s.dotsPerInch / 6;
+  s.continuous = pageHeight > kLongestSheetInches * s.dotsPerInch;
   return s;
 }
 
@@ -31,6 +32,7 @@ LayoutSettings CharacterLayout(int charactersPerLine, int linesPerPage) {
   s.cellPaddingX = 1;
   s.cellPaddingY = 0;
   s.sectionGap = 1;
+  s.continuous = linesPerPage > kLongestSheetInches * 6; // six lines an inch
   return s;
 }
 

@@ -34,7 +34,14 @@ struct LayoutSettings {
   int cellPaddingX = 10; // between a cell's border and its content
   int cellPaddingY = 4;
   int sectionGap = 30;   // between the page header, the body and the page footer
+  // A roll or endless label stock: a page taller than any sheet. Its footer
+  // follows the body instead of standing at the foot of the page, so a short
+  // report does not feed metres of blank paper to reach it.
+  bool continuous = false;
 };
+
+// A page taller than this many inches is taken for a roll.
+inline constexpr int kLongestSheetInches = 24;
 
 // Sizes for a graphical printer of the given resolution.
 LayoutSettings GraphicalLayout(int pageWidth, int pageHeight, int dotsPerInch);

@@ -66,25 +66,33 @@ void PageLayout::StartPage() {
   if (settings_.pageHeight - headerRoom - footerRoom >= settings_.pageHeight / 4) {
     bodyTop_ = headerRoom;
     bodyBottom_ = settings_.pageHeight - footerRoom;
-    auto placeAll = [&](std::vector<Box>& boxes, int top) {
-      int y = top;
-      int lastTable = 0, lastRule = 0;
-      for (Box& box : boxes) {
-        y -= box.OverlapWith(lastTable, lastRule);
-        lastTable = box.table;
-        lastRule = box.rule;
-        MoveDown(box.items, y, &page_.items);
-        y += box.height;
-      }
-    };
-    placeAll(header, 0);
-    placeAll(footer, settings_.pageHeight - footerHeight);
+    PlaceAll(header, 0);
+    if (settings_.continuous)
+      rollFooter_ = std::move(footer);
+    else
+      PlaceAll(footer, settings_.pageHeight - footerHeight);
   }
   y_ = bodyTop_;
 }
 
+void PageLayout::PlaceAll(std::vector<Box>& boxes, int top) {
+  int y = top;
+  int lastTable = 0, lastRule = 0;
+  for (Box& box : boxes) {
+    y -= box.OverlapWith(lastTable, lastRule);
+    lastTable = box.table;
+    lastRule = box.rule;
+    MoveDown(box.items, y, &page_.items);
+    y += box.height;
+  }
+}
+
 void PageLayout::EndPage() {
   if (result_ != 0) return;
+  if (!rollFooter_.empty()) {
+    PlaceAll(rollFooter_, y_ + settings_.sectionGap);
+    rollFooter_.clear();
+  }
   ++pagesEmitted_;
   result_ = sink_.Emit(page_);
   page_.items.clear();

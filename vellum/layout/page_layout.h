@@ -1,6 +1,6 @@
 #pragma once
 // Fills pages: the page header at the top of every page, the page footer at
-// its foot, the body's boxes in between. A box that does not fit the rest of
+// its foot (on a roll, right after the body), the body's boxes in between. A box that does not fit the rest of
 // a page starts the next one (a line or a table row is never cut); a page
 // break starts a new page when the current one holds anything. Each page
 // goes to the sink as soon as it is full, so the layout holds one page at a
@@ -32,6 +32,7 @@ private:
   void EndPage();
   void Place(Box&& box);
   int Height(const std::vector<Block>& blocks, int pageNumber, std::vector<Box>* boxes);
+  void PlaceAll(std::vector<Box>& boxes, int top);
 
   const LayoutSettings& settings_;
   const DocumentFrame& frame_;
@@ -45,6 +46,7 @@ private:
   int bodyBottom_ = 0;
   int y_ = 0;
   bool bodyHasContent_ = false;
+  std::vector<Box> rollFooter_; // a roll's footer, placed when the page ends
   int lastTable_ = 0; // table and rule of the last box placed on this page
   int lastRule_ = 0;
   int result_ = 0;
