@@ -143,9 +143,13 @@ int LinkSend(PanasonicLink* link, std::span<const uint8_t> packet) {
       return PRN_OK;
     }
     if (reply[0] != 0x02) {
-      // Not a reply we know: throw away whatever else the printer is sending.
+      // Not a reply we know, so not an acknowledgement: throw away whatever
+      // else the printer is sending and send the packet again. (Taking it as
+      // done would let the next packet go out under this packet's number and
+      // the printer would drop one of them.)
       DrainInput(link);
-      return PRN_OK;
+      result = kLinkNotAcknowledged;
+      continue;
     }
 
     // The printer sends a frame back: five more header bytes, the last two of
@@ -160,7 +164,13 @@ int LinkSend(PanasonicLink* link, std::span<const uint8_t> packet) {
     length = m + 4;
     read = OutLibRcvData(link->port, body, &length, kReplyTimeoutMs);
     if (read != 0) return MapPortResult(read);
-    if (length < m + 4) return PRN_OK;
+    if (length < m + 4) {
+      // A frame cut short says nothing the packet can be taken as done by:
+      // drop the rest of it and send the packet again.
+      DrainInput(link);
+      result = kLinkNotAcknowledged;
+      continue;
+    }
     qySleep(kResendWaitMs);
     result = kLinkNotAcknowledged;
     if (body[0] != kResendRequest) return result;

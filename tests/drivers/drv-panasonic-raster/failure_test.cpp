@@ -71,23 +71,26 @@ TEST_F(PanasonicRasterTest, PrinterMisbehavingDuringAPage) {
   }
 }
 
-TEST_F(PanasonicRasterTest, GarbageForAnAnswerIsDrainedAndThePageGoesOn) {
+TEST_F(PanasonicRasterTest, GarbageForAnAnswerIsDrainedAndThePacketSentAgain) {
   sim::SimulatorOptions options;
   options.script = {{2, PacketReply::Garbage}};
   auto& printer = StartPrinter(options);
   PrnJob job = Open();
   DrawPage(job);
   EXPECT_EQ(PrnNewPage(job), PRN_OK);
-  // Lines 0-19, lines 40-59 (answered with garbage, taken as done), the block
-  // end at line 100, the barcode's two packets and the page end.
+  // Lines 0-19, lines 40-59 (answered with garbage), the same packet again,
+  // the block end at line 100, the barcode's two packets and the page end.
   const auto packets = printer.packets();
-  ASSERT_EQ(packets.size(), 6u);
+  ASSERT_EQ(packets.size(), 7u);
   EXPECT_EQ(packets[1].reply, PacketReply::Garbage);
-  // Never acknowledged, so the number is not used up.
-  ExpectPacket(packets[2], "PD", 2, LinePayload(40 | 0x8000));
-  EXPECT_EQ(packets[3].command, "PB");
-  EXPECT_EQ(packets[4].command, "PT");
-  ExpectPacket(packets[5], "PD", 5, LinePayload(0x8000));
+  EXPECT_EQ(packets[2].sequence, packets[1].sequence);
+  EXPECT_EQ(packets[2].payload, packets[1].payload);
+  EXPECT_EQ(packets[2].reply, PacketReply::Acknowledge);
+  ExpectPacket(packets[3], "PD", 3, LinePayload(40 | 0x8000));
+  EXPECT_EQ(packets[4].command, "PB");
+  EXPECT_EQ(packets[5].command, "PT");
+  ExpectPacket(packets[6], "PD", 6, LinePayload(0x8000));
+  for (const auto& packet : packets) EXPECT_TRUE(packet.sequenceOk) << packet.number;
   EXPECT_TRUE(boxes_.boxes().empty());
   EXPECT_EQ(WaitsOf(kResendWaitMs), 0u);
 }

@@ -95,8 +95,10 @@ TEST_F(LinkTest, RepliesToAPacket) {
        {{1, PacketReply::ResendFrame}, {2, PacketReply::ResendFrame}}, PRN_OK, 3, 2, 2},
       {"frame without C stops", {{1, PacketReply::StopFrame}}, kLinkNotAcknowledged, 1, 1, 1},
       {"frame announcing 100 bytes", {{1, PacketReply::OversizeFrame}}, kLinkNotAcknowledged, 1, 0, 1},
-      {"frame cut short", {{1, PacketReply::TruncatedFrame}}, PRN_OK, 1, 0, 1},
-      {"garbage is drained", {{1, PacketReply::Garbage}}, PRN_OK, 1, 0, 1},
+      // Neither is an acknowledgement: what came is drained and the packet
+      // goes again under the same number.
+      {"frame cut short is resent", {{1, PacketReply::TruncatedFrame}}, PRN_OK, 2, 0, 2},
+      {"garbage is drained and resent", {{1, PacketReply::Garbage}}, PRN_OK, 2, 0, 2},
       {"short reply is resent", {{1, PacketReply::Short}}, PRN_OK, 2, 1, 2},
       {"silence is resent", {{1, PacketReply::Silent}}, PRN_OK, 2, 1, 2},
   };
