@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -29,14 +31,28 @@ std::string EnsureFolder(std::string path) {
   return path;
 }
 
-std::string Resolve(std::string path) {
-  if (path.empty()) return {};
-  if (path[0] == '/') return path; // a host path
+std::mutex g_redirectMutex;
+std::map<std::string, std::string> g_redirects; // device path below the root -> host path
+
+// A device path as a path below the device root ("\\a\\b" and "a/b" give
+// "a/b"); empty for the root itself.
+std::string BelowRoot(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
   size_t start = path.find_first_not_of('/');
-  if (start == std::string::npos) return EnsureFolder(RootFolder());
-  return EnsureFolder(RootFolder()) + "/" + path.substr(start);
+  return start == std::string::npos ? std::string() : path.substr(start);
+}
+
+std::string Resolve(std::string path) {
+  if (path.empty()) return {};
+  if (path[0] == '/') return path; // a host path
+  std::string relative = BelowRoot(std::move(path));
+  {
+    std::lock_guard lock(g_redirectMutex);
+    if (auto it = g_redirects.find(relative); it != g_redirects.end()) return it->second;
+  }
+  if (relative.empty()) return EnsureFolder(RootFolder());
+  return EnsureFolder(RootFolder()) + "/" + relative;
 }
 
 } // namespace
@@ -51,6 +67,19 @@ int qyResolvePath(const char* devicePath, char* buffer, int capacity) {
 int qyResolvePathW(const WCHAR* devicePath, char* buffer, int capacity) {
   std::string utf8 = quillory::ToUtf8(quillory::WideView(devicePath));
   return qyResolvePath(utf8.c_str(), buffer, capacity);
+}
+
+int qyRedirectDevicePath(const char* devicePath, const char* hostPath) {
+  if (!devicePath || !*devicePath || devicePath[0] == '/') return -1;
+  if (hostPath && *hostPath && hostPath[0] != '/') return -1;
+  std::string relative = BelowRoot(devicePath);
+  if (relative.empty()) return -1;
+  std::lock_guard lock(g_redirectMutex);
+  if (hostPath && *hostPath)
+    g_redirects[relative] = hostPath;
+  else
+    g_redirects.erase(relative);
+  return 0;
 }
 
 int qySpecialFolder(int folder, char* buffer, int capacity) {

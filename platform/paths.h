@@ -19,6 +19,13 @@ QY_EXPORT int qyDeviceRoot(char* buffer, int capacity);
 QY_EXPORT int qyResolvePath(const char* devicePath, char* buffer, int capacity);
 QY_EXPORT int qyResolvePathW(const WCHAR* devicePath, char* buffer, int capacity);
 
+// Makes one device path stand for a host file for the rest of the process
+// (or until changed), e.g. "prnt.cfg" for a configuration kept elsewhere,
+// so that every library resolving that name finds the same file. A null or
+// empty host path removes the redirection. Returns 0, or -1 for an empty
+// device path or a host path that does not start with "/".
+QY_EXPORT int qyRedirectDevicePath(const char* devicePath, const char* hostPath);
+
 enum {
   QY_FOLDER_PERSONAL = 5,       // "My Documents"
   QY_FOLDER_PROGRAM_FILES = 38  // "Program Files"
