@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "pressmark/bitmap_file.h"
 #include "pressmark/driver_binding.h"
+#include "pressmark/image_halftone.h"
 #include "pressmark/pressmark.h"
 
 #include <cstdio>
@@ -150,17 +151,22 @@ int PrnPrintImage(PrnJob job, PrnImageSpec* spec) {
   if (!image) return PRN_ERR_FAILED;
   QyBitmapInfo info{};
   qyGetBitmapInfo(image.get(), &info);
+  const int method = spec->bitDepthScaleMethod;
+  const bool halftone = method == PRN_IMAGE_THRESHOLD || method == PRN_IMAGE_DITHER;
   // A size of -1, 0 or below means the image's own size; anything else
   // scales the image to exactly that size.
   if (spec->width <= 0 || spec->height <= 0) {
     spec->width = info.width;
     spec->height = info.height;
   } else if (spec->width != info.width || spec->height != info.height) {
-    image = Scale(image.get(), spec->width, spec->height);
+    image = halftone ? quillory::ScaleAveraged(image.get(), spec->width, spec->height)
+                     : Scale(image.get(), spec->width, spec->height);
     if (!image) return PRN_ERR_FAILED;
   }
   if (spec->flags & PRN_IMAGE_MEASURE_ONLY) return PRN_OK;
-  Bitmap mono = ToOneBit(image.get());
+  Bitmap mono = !halftone               ? ToOneBit(image.get())
+                : method == PRN_IMAGE_DITHER ? quillory::ToOneBitHalftone(image.get(), quillory::Halftone::Diffuse)
+                                             : quillory::ToOneBitHalftone(image.get(), quillory::Halftone::Threshold);
   if (!mono) return PRN_ERR_FAILED;
   return PrnDrawBitmap(job, mono.get(), spec->x, spec->y);
 }

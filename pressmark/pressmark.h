@@ -23,12 +23,24 @@ typedef struct PrnImageSpec {
   int32_t width;  // -1: the image's own
   int32_t height; // -1: the image's own; on return the height used
   int32_t reservedField;
-  int32_t bitDepthScaleMethod;
+  int32_t bitDepthScaleMethod; // PRN_IMAGE_EVERY_COLOUR_BLACK, PRN_IMAGE_THRESHOLD or PRN_IMAGE_DITHER
   int32_t flags; // PRN_IMAGE_MEASURE_ONLY
   uint8_t padding[4];
 } PrnImageSpec;
 
 enum { PRN_IMAGE_MEASURE_ONLY = 1 };
+
+// How a picture becomes one bit per dot (PrnImageSpec.bitDepthScaleMethod).
+// Any other value is taken as 0.
+enum {
+  // Every dot that is not pure white prints; scaling picks the nearest dot.
+  PRN_IMAGE_EVERY_COLOUR_BLACK = 0,
+  // Dots darker than mid-grey print; scaling averages the dots it merges.
+  PRN_IMAGE_THRESHOLD = 1,
+  // Error diffusion (Floyd-Steinberg): shades of grey become densities of
+  // black dots, so photographs keep their tones; scaling averages.
+  PRN_IMAGE_DITHER = 2
+};
 
 #ifdef __cplusplus
 static_assert(sizeof(PrnTextRect) == 16, "PrnTextRect layout");

@@ -1,56 +1,14 @@
 // Image files and in-memory bitmaps printed through the print manager: the
 // decoded picture, scaled when asked, arrives at the driver as a one-bit
 // bitmap with a set bit for every dot that is not white.
-#include "platform/graphics/bitmap.h"
 #include "platform/loader.h"
-#include "pressmark/pressmark.h"
-#include "tests/pressmark/core/test_driver_state.h"
-#include "tests/support/driver_library.h"
-#include "tests/support/test_support.h"
+#include "tests/pressmark/image_printing/image_printing_fixture.h"
 
 #include <cstring>
 
 using namespace quillory::test;
 
 namespace {
-
-struct Rgb {
-  uint8_t r, g, b;
-};
-constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{200, 0, 0}, kGray{250, 250, 250};
-
-// A 24-bit bottom-up BMP file of the picture (rows given top first).
-std::string Bmp24(const std::vector<std::vector<Rgb>>& rows) {
-  const int height = static_cast<int>(rows.size());
-  const int width = static_cast<int>(rows[0].size());
-  const int rowBytes = (width * 3 + 3) / 4 * 4;
-  auto put = [](std::string& s, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  std::string out = "BM";
-  put(out, 54 + rowBytes * height, 4);
-  put(out, 0, 4);
-  put(out, 54, 4);
-  put(out, 40, 4);
-  put(out, width, 4);
-  put(out, height, 4);
-  put(out, 1, 2);
-  put(out, 24, 2);
-  put(out, 0, 4);
-  put(out, rowBytes * height, 4);
-  out.append(16, '\0');
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row;
-    for (const Rgb& p : rows[y]) {
-      row += static_cast<char>(p.b);
-      row += static_cast<char>(p.g);
-      row += static_cast<char>(p.r);
-    }
-    row.resize(rowBytes, '\0');
-    out += row;
-  }
-  return out;
-}
 
 // The picture used by most cases: a 10 x 3 strip with black, red and an
 // almost-white dot, all of which print, on white.
@@ -64,42 +22,15 @@ std::vector<std::vector<Rgb>> Picture() {
   return rows;
 }
 
-bool Dot(const std::vector<std::vector<unsigned char>>& rows, int x, int y) {
-  return (rows[y][x / 8] >> (7 - x % 8)) & 1;
-}
-
-class ImagePrinting : public ::testing::Test {
+class PictureFile : public ImagePrinting {
 protected:
   void SetUp() override {
-    WriteTestConfig({.driver = u"test-driver-full"});
-    ASSERT_TRUE(library_.loaded());
-    auto get = library_.Entry<PFN_GetTestDriverState>("GetTestDriverState");
-    ASSERT_NE(get, nullptr);
-    state_ = get();
-    state_->Reset();
-    ASSERT_EQ(PrnOpenByConfig(&job_), PRN_OK);
+    ImagePrinting::SetUp();
     root_.WriteFile("picture.bmp", Bmp24(Picture()));
   }
-  void TearDown() override { PrnClose(job_); }
-  PrnImageSpec Spec(const std::u16string& file, int width, int height, int flags = 0) {
-    PrnImageSpec spec{};
-    spec.size = sizeof spec;
-    std::copy(file.begin(), file.end(), spec.fileName);
-    spec.x = 12;
-    spec.y = 34;
-    spec.width = width;
-    spec.height = height;
-    spec.flags = flags;
-    return spec;
-  }
-  DeviceRoot root_;
-  MessageBoxRecorder boxes_;
-  DriverLibrary library_{"test-driver-full"};
-  TestDriverState* state_ = nullptr;
-  PrnJob job_ = nullptr;
 };
 
-TEST_F(ImagePrinting, OwnSizeGivesASetBitForEveryDotThatIsNotWhite) {
+TEST_F(PictureFile, OwnSizeGivesASetBitForEveryDotThatIsNotWhite) {
   PrnImageSpec spec = Spec(u"picture.bmp", -1, 200);
   ASSERT_EQ(PrnPrintImage(job_, &spec), PRN_OK);
   EXPECT_EQ(spec.width, 10);
@@ -120,7 +51,7 @@ TEST_F(ImagePrinting, OwnSizeGivesASetBitForEveryDotThatIsNotWhite) {
   EXPECT_EQ(state_->bitmapRows[0][1] & 0x3F, 0);
 }
 
-TEST_F(ImagePrinting, ScaledToTheAskedSize) {
+TEST_F(PictureFile, ScaledToTheAskedSize) {
   PrnImageSpec spec = Spec(u"picture.bmp", 20, 6);
   ASSERT_EQ(PrnPrintImage(job_, &spec), PRN_OK);
   ASSERT_EQ(state_->bitmapWidth, 20);
@@ -134,7 +65,7 @@ TEST_F(ImagePrinting, ScaledToTheAskedSize) {
     }
 }
 
-TEST_F(ImagePrinting, NonPositiveSizesMeanTheImagesOwn) {
+TEST_F(PictureFile, NonPositiveSizesMeanTheImagesOwn) {
   for (auto [w, h] : {std::pair{0, 5}, {7, 0}, {-3, -3}, {-1, -1}}) {
     PrnImageSpec spec = Spec(u"picture.bmp", w, h);
     ASSERT_EQ(PrnPrintImage(job_, &spec), PRN_OK) << w << "x" << h;
@@ -144,7 +75,7 @@ TEST_F(ImagePrinting, NonPositiveSizesMeanTheImagesOwn) {
   }
 }
 
-TEST_F(ImagePrinting, MeasureOnlyDecodesWithoutPrinting) {
+TEST_F(PictureFile, MeasureOnlyDecodesWithoutPrinting) {
   PrnImageSpec spec = Spec(u"picture.bmp", 40, 12, PRN_IMAGE_MEASURE_ONLY);
   EXPECT_EQ(PrnPrintImage(job_, &spec), PRN_OK);
   EXPECT_EQ(spec.height, 12);
@@ -154,7 +85,7 @@ TEST_F(ImagePrinting, MeasureOnlyDecodesWithoutPrinting) {
   EXPECT_EQ(state_->calls, "open;");
 }
 
-TEST_F(ImagePrinting, ABitmapTravelsThroughTheTemporaryFile) {
+TEST_F(PictureFile, ABitmapTravelsThroughTheTemporaryFile) {
   QyBitmap bitmap = qyCreateBitmap(10, 10, 1, 1);
   qyBitmapRow(bitmap, 0)[0] = 0x80; // top-left dot
   qyBitmapRow(bitmap, 9)[1] = 0x40; // dot (9, 9)
@@ -201,7 +132,7 @@ TEST_F(ImagePrinting, ABitmapTravelsThroughTheTemporaryFile) {
   qyDeleteBitmap(wide);
 }
 
-TEST_F(ImagePrinting, AMissingFileGives5AndLeavesTheImageFlagClear) {
+TEST_F(PictureFile, AMissingFileGives5AndLeavesTheImageFlagClear) {
   PrnImageSpec spec = Spec(u"no-such-picture.png", -1, -1);
   EXPECT_EQ(PrnPrintImage(job_, &spec), PRN_ERR_FAILED);
   EXPECT_EQ(state_->calls, "open;");
@@ -212,7 +143,7 @@ TEST_F(ImagePrinting, AMissingFileGives5AndLeavesTheImageFlagClear) {
   qyDeleteBitmap(bitmap);
 }
 
-TEST_F(ImagePrinting, BrokenAndHostileFilesGive5) {
+TEST_F(PictureFile, BrokenAndHostileFilesGive5) {
   std::string good = Bmp24(Picture());
   std::string hugeDeclared = good;
   hugeDeclared[18] = '\xFF'; // width 0x7FFFFFFF-ish
