@@ -33,11 +33,18 @@ int WriteNumbered(RasterJob* job, const char* prefix, int number, char suffix) {
   return Write(job, command, static_cast<size_t>(length));
 }
 
-// One row: ESC*b#W and the row's bytes.
+// One row: ESC*b#W and the row's bytes (the header formatted by hand: a
+// page has thousands of rows).
 void AppendRow(SendBuffer& pending, const uint8_t* encoded, size_t length) {
-  char header[24];
-  const int headerLength = std::snprintf(header, sizeof header, "%c*b%zuW", kEsc, length);
-  pending.Append(std::string_view(header, static_cast<size_t>(headerLength)));
+  uint8_t header[24] = {kEsc, '*', 'b'};
+  uint8_t digits[20];
+  size_t count = 0;
+  for (size_t value = length; count == 0 || value > 0; value /= 10)
+    digits[count++] = static_cast<uint8_t>('0' + value % 10);
+  size_t at = 3;
+  while (count) header[at++] = digits[--count];
+  header[at++] = 'W';
+  pending.Append(header, at);
   pending.Append(encoded, length);
 }
 
