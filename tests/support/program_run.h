@@ -10,6 +10,8 @@ struct ProgramRun {
   int status = -1;    // exit status, -1 when it did not exit normally
   std::string output; // standard output
   std::string errors; // standard error
+  // Both streams, standard output first: for a message whichever stream it is on.
+  std::string all() const { return output + errors; }
 };
 
 // The path of a program built beside the running test ("quillory").
@@ -19,6 +21,9 @@ std::string BuiltProgram(const std::string& name);
 // input, output and error on the descriptors given; returns its process id.
 int SpawnProgram(const std::string& program, const std::vector<std::string>& args, int in, int out, int err);
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "");
+// Runs the program with `input` on its standard input and waits for it; a
+// program still running after timeoutMs is killed (status -1).
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
+                      int timeoutMs = 60000);
 
 } // namespace quillory::test

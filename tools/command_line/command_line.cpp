@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iostream>
+#include <ostream>
 
 namespace quillory::cli {
 
@@ -32,13 +34,18 @@ std::vector<std::string> Arguments::Values(std::string_view name) const {
   return found;
 }
 
-int UsageError(std::string_view command, std::string_view reason) {
+int UsageError(std::string_view command, std::string_view reason, std::ostream& err) {
   // A program of its own ("quillory-server") is named as it is, a command of
   // the command line as "quillory COMMAND".
   const std::string name = command.starts_with("quillory-") ? std::string(command) : "quillory " + std::string(command);
-  std::fprintf(stderr, "%s: %.*s\nRun `%s --help` for its usage.\n", name.c_str(), static_cast<int>(reason.size()),
-               reason.data(), name.c_str());
+  err << name << ": " << reason << "\nRun `" << name << " --help` for its usage.\n";
+  err.flush();
   return 2;
+}
+
+int UsageError(std::string_view command, std::string_view reason) {
+  std::fflush(stdout);
+  return UsageError(command, reason, std::cerr);
 }
 
 std::optional<long> ParseInteger(std::string_view text, long min, long max) {
@@ -67,8 +74,19 @@ const OptionSpec* FindShort(std::span<const OptionSpec> options, char c) {
 
 ParsedArguments ParseArguments(std::string_view command, std::span<char* const> args,
                                std::span<const OptionSpec> options, std::string_view usage) {
+  std::fflush(stdout);
+  ParsedArguments parsed = ParseArguments(command, args, options, usage, std::cout, std::cerr);
+  std::cout.flush();
+  return parsed;
+}
+
+ParsedArguments ParseArguments(std::string_view command, std::span<char* const> args,
+                               std::span<const OptionSpec> options, std::string_view usage, std::ostream& out,
+                               std::ostream& err) {
   Arguments parsed;
-  auto fail = [&](const std::string& reason) { return ParsedArguments{std::nullopt, UsageError(command, reason)}; };
+  auto fail = [&](const std::string& reason) {
+    return ParsedArguments{std::nullopt, UsageError(command, reason, err)};
+  };
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i] ? args[i] : "";
@@ -81,8 +99,8 @@ ParsedArguments ParseArguments(std::string_view command, std::span<char* const> 
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      std::fwrite(usage.data(), 1, usage.size(), stdout);
-      if (usage.empty() || usage.back() != '\n') std::fputc('\n', stdout);
+      out << usage;
+      if (usage.empty() || usage.back() != '\n') out << '\n';
       return {std::nullopt, 0};
     }
     const OptionSpec* spec = nullptr;

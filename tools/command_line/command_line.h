@@ -3,6 +3,7 @@
 // "--name value" or "--name=value", short ones as "-n value" or "-nvalue",
 // "--" ending the options, "-" as an ordinary argument (standard input), and
 // "--help" everywhere. A usage error prints its reason and exits with 2.
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,8 +46,16 @@ struct ParsedArguments {
 ParsedArguments ParseArguments(std::string_view command, std::span<char* const> args,
                                std::span<const OptionSpec> options, std::string_view usage);
 
+// The same, writing the usage text to `out` and a usage error to `err`
+// instead of standard output and standard error (for a command run inside
+// another program).
+ParsedArguments ParseArguments(std::string_view command, std::span<char* const> args,
+                               std::span<const OptionSpec> options, std::string_view usage, std::ostream& out,
+                               std::ostream& err);
+
 // Reports a usage error the same way ParseArguments does and returns 2.
 int UsageError(std::string_view command, std::string_view reason);
+int UsageError(std::string_view command, std::string_view reason, std::ostream& err);
 
 // A whole decimal number within [min, max], or nothing.
 std::optional<long> ParseInteger(std::string_view text, long min, long max);

@@ -1,8 +1,11 @@
 #include "tools/decoders/preview.h"
 
+#include "tools/command_line/command_line.h"
 #include "tools/decoders/png_writer.h"
 #include "tools/decoders/stream_language.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,7 +15,13 @@
 namespace quillory::decode {
 namespace {
 
-const std::string kUsage = "usage: quillory preview STREAM [-o PAGE.png] [--language " + LanguageNames() + "]";
+const std::string kUsage =
+    "usage: quillory preview STREAM [-o PAGE.png] [--language " + LanguageNames() + "]\n"
+    "Writes each page of a captured printer stream as a PNG file: one page to PAGE.png,\n"
+    "several to PAGE-1.png, PAGE-2.png, ... (default: STREAM with the extension .png).\n"
+    "The printer language is recognised from the stream unless --language names it.\n";
+
+const cli::OptionSpec kOptions[] = {{"--output", "PAGE.png", 'o'}, {"--language", "LANGUAGE"}};
 
 std::string PagePath(const std::string& base, std::size_t index, std::size_t count) {
   if (count == 1) return base;
@@ -27,42 +36,29 @@ std::string PagePath(const std::string& base, std::size_t index, std::size_t cou
 int RunPreview(int argc, char** argv) { return RunPreview(argc, argv, std::cout, std::cerr); }
 
 int RunPreview(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  std::string streamPath, outputPath;
+  cli::ParsedArguments parsed = cli::ParseArguments(
+      "preview", {argv + (argc > 0 ? 1 : 0), static_cast<size_t>(argc > 0 ? argc - 1 : 0)}, kOptions, kUsage, out, err);
+  if (!parsed.arguments) return parsed.exitStatus;
+  const cli::Arguments& args = *parsed.arguments;
+  if (args.Positional().size() != 1)
+    return cli::UsageError("preview", args.Positional().empty() ? "name the stream to preview"
+                                                                : "name one stream, not more than one", err);
+  const std::string streamPath = args.Positional()[0];
+  std::string outputPath = args.Value("--output").value_or("");
   StreamLanguage language = StreamLanguage::kUnknown;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i] ? argv[i] : "";
-    if (arg == "-o" || arg == "--language") {
-      if (i + 1 >= argc || !argv[i + 1]) {
-        err << "quillory preview: " << arg << " needs a value\n" << kUsage << "\n";
-        return 1;
-      }
-      const std::string value = argv[++i];
-      if (arg == "-o") {
-        outputPath = value;
-      } else {
-        language = LanguageFromName(value);
-        if (language == StreamLanguage::kUnknown) {
-          err << "quillory preview: unknown language \"" << value << "\"\n" << kUsage << "\n";
-          return 1;
-        }
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      err << "quillory preview: unknown option " << arg << "\n" << kUsage << "\n";
-      return 1;
-    } else if (streamPath.empty()) {
-      streamPath = arg;
-    } else {
-      err << "quillory preview: more than one stream given\n" << kUsage << "\n";
-      return 1;
-    }
+  if (auto name = args.Value("--language")) {
+    language = LanguageFromName(*name);
+    if (language == StreamLanguage::kUnknown)
+      return cli::UsageError("preview", "unknown language \"" + *name + "\" (" + LanguageNames() + ")", err);
   }
-  if (streamPath.empty()) {
-    err << kUsage << "\n";
+  std::error_code ec;
+  if (std::filesystem::is_directory(streamPath, ec)) {
+    err << "quillory preview: cannot read " << streamPath << ": it is a directory\n";
     return 1;
   }
   std::ifstream file(streamPath, std::ios::binary);
   if (!file) {
-    err << "quillory preview: cannot read " << streamPath << "\n";
+    err << "quillory preview: cannot read " << streamPath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   std::ostringstream buffer;
@@ -101,11 +97,11 @@ int RunPreview(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!result.ok()) {
     err << "quillory preview: " << streamPath << " is not a valid " << LanguageName(language)
         << " stream: " << result.error << " (at byte " << result.errorOffset << ")\n";
-    return 2;
+    return 1;
   }
   if (result.pages.empty()) {
     err << "quillory preview: " << streamPath << " holds no page\n";
-    return 2;
+    return 1;
   }
   return status;
 }

@@ -8,8 +8,8 @@
 // -o the name is STREAM with its extension replaced by ".png". Without
 // --language the language is recognised from the stream. Pages decoded
 // before a damaged part of the stream are still written; the damage is then
-// reported and the exit status is 2. Status 1: bad arguments or unreadable
-// input; 0: every page written.
+// reported. Status 0: every page written; 1: unreadable or damaged input, or
+// a page that could not be written; 2: bad arguments.
 #include <iosfwd>
 
 namespace quillory::decode {

@@ -30,13 +30,13 @@ std::vector<std::string> ToVector(const QyStringList* list) {
   return out;
 }
 
-std::string BaseName(std::string name) {
+} // namespace
+
+std::string DriverDisplayName(std::string name) {
   for (const char* suffix : {".dll", ".DLL", ".so"})
     if (name.size() > 4 && name.ends_with(suffix)) name.resize(name.size() - std::char_traits<char>::length(suffix));
   return name;
 }
-
-} // namespace
 
 bool DescribeDriver(const std::string& name, DriverDescription* out) {
   QyLibrary library = qyLoadLibrary(name.c_str());
@@ -47,7 +47,7 @@ bool DescribeDriver(const std::string& name, DriverDescription* out) {
     String printer(qyStringCreate()), version(qyStringCreate());
     StringList papers(qyStringListCreate()), margins(qyStringListCreate()), modes(qyStringListCreate());
     if (info(printer.get(), version.get(), papers.get(), margins.get(), modes.get()) == 0) {
-      out->library = BaseName(std::filesystem::path(name).filename().string());
+      out->library = DriverDisplayName(std::filesystem::path(name).filename().string());
       out->printerName = ToUtf8(WideView(qyStringGet(printer.get())));
       out->version = ToUtf8(WideView(qyStringGet(version.get())));
       out->papers = ToVector(papers.get());

@@ -15,6 +15,9 @@ struct DriverDescription {
   std::vector<std::string> modes;
 };
 
+// A driver library's name as a user types it: without ".dll" or ".so".
+std::string DriverDisplayName(std::string library);
+
 // Every drv-*.so found in the library search folders, sorted by name.
 std::vector<DriverDescription> ListDrivers();
 

@@ -82,7 +82,9 @@ std::string PrintedFileArgument(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--") return i + 1 < argc ? argv[i + 1] : "";
-    if (arg == "--sheet" || arg == "--width" || arg == "--height") {
+    static const std::string_view kTakeValues[] = {"--sheet", "--width", "--height", "--copies", "-n",
+                                                   "--config", "--font",  "--size",   "--halftone"};
+    if (std::find(std::begin(kTakeValues), std::end(kTakeValues), arg) != std::end(kTakeValues)) {
       ++i;
       continue;
     }

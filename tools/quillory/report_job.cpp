@@ -3,9 +3,7 @@
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
 #include "tools/quillory/terminal_prompt.h"
-#include "vellum/print/markup_printer.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace quillory::cli {
@@ -52,25 +50,25 @@ const char* RendererResultText(int result) {
   }
 }
 
-bool LooksLikeReport(const std::string& path, const std::string& bytes) {
-  if (EndsWith(path, ".htm") || EndsWith(path, ".html")) return true;
-  size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
-  return EndsWith(bytes.substr(i, 5), "<html");
+bool LooksLikeReport(const std::string& name, const std::string& head) {
+  if (EndsWith(name, ".htm") || EndsWith(name, ".html")) return true;
+  size_t i = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  return EndsWith(head.substr(i, 5), "<html");
 }
 
-bool PrintReport(const std::string& path, int* pages) {
+std::unique_ptr<vellum::MarkupDocument> OpenReport(const std::string& path, const std::string& shown,
+                                                   std::string* error) {
+  // A report may ask for a number while it prints.
   InstallTerminalPrompt();
   std::error_code ec;
   const std::string absolute = std::filesystem::absolute(path, ec).string();
-  vellum::PrintOutcome outcome = vellum::PrintMarkupFile(FromUtf8(absolute), u"");
-  *pages = outcome.pages;
-  if (outcome.result == vellum::kPrintOk) return true;
-  std::fprintf(stderr, "quillory print: %s: %s (result %d", path.c_str(), RendererResultText(outcome.result), outcome.result);
-  if (outcome.result == vellum::kPrintConnectionError || outcome.result >= 100)
-    std::fprintf(stderr, "; %s; print manager result %d", DescribePrinter().c_str(), outcome.printerResult);
-  std::fprintf(stderr, ")\n");
-  return false;
+  auto document = std::make_unique<vellum::MarkupDocument>();
+  const int result = document->Open(FromUtf8(absolute));
+  if (result == vellum::kPrintOk) return document;
+  const char* why = result == vellum::kPrintNothingToPrint ? "no data to print" : "could not open the file";
+  *error = "cannot print " + shown + ": " + why + " (result " + std::to_string(result) + ")";
+  return nullptr;
 }
 
 } // namespace quillory::cli

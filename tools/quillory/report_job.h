@@ -1,16 +1,22 @@
 #pragma once
-// Printing a report markup file (".htm") through the renderer.
+// Printing a report markup file (".htm") through the renderer, into the
+// command's open job.
+#include "vellum/print/markup_document.h"
+
+#include <memory>
 #include <string>
 
 namespace quillory::cli {
 
 // True for a file named ".htm" or ".html", or one whose text starts with an
 // "<html" tag.
-bool LooksLikeReport(const std::string& path, const std::string& bytes);
+bool LooksLikeReport(const std::string& name, const std::string& head);
 
-// Prints the report on the configured printer. On failure says on standard
-// error what failed and returns false.
-bool PrintReport(const std::string& path, int* pages);
+// Reads the report at `path` for printing; nullptr with the reason in *error
+// (naming the file as `shown`) when it cannot be read or holds nothing that
+// prints.
+std::unique_ptr<vellum::MarkupDocument> OpenReport(const std::string& path, const std::string& shown,
+                                                   std::string* error);
 
 // Which printer the configuration names and how it is reached.
 std::string DescribePrinter();

@@ -1,13 +1,16 @@
 #include "tools/quillory/setup_command.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
+#include "tools/command_line/command_line.h"
 #include "tools/quillory/driver_catalog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,14 +18,34 @@ namespace quillory::cli {
 
 namespace {
 
-void PrintUsage() {
-  std::puts(
-      "usage: quillory setup                      list the printer drivers and their choices\n"
-      "       quillory setup --show               show the current printer configuration\n"
-      "       quillory setup --driver NAME [--paper P] [--margin M] [--port-type 0-5]\n"
-      "                      [--port-name COMn] [--baud N] [--address HOST] [--port N]\n"
-      "                                           write prnt.cfg (paper and margin must be\n"
-      "                                           ones the driver lists; default: its first)");
+constexpr std::string_view kUsage =
+    "usage: quillory setup                      list the printer drivers and their choices\n"
+    "       quillory setup --show               show the printer configuration\n"
+    "       quillory setup --driver NAME [--paper P] [--margin M] [--port-type 0-5]\n"
+    "                      [--port-name COMn] [--baud N] [--address HOST] [--port N]\n"
+    "                                           write the printer configuration (paper and\n"
+    "                                           margin must be ones the driver lists;\n"
+    "                                           default: its first)\n"
+    "\n"
+    "  --config FILE   show or write this file instead of prnt.cfg in the device root\n"
+    "                  (print with it: `quillory print --config FILE ...`)\n"
+    "  -h, --help      this text\n"
+    "\n"
+    "Port types: 0 the default device of the platform settings, 1 a serial line at\n"
+    "57600 baud, 2 a TCP connection to --address and --port, 3 a serial line at --baud,\n"
+    "4 the file Testout.txt in the device root, 5 the system print spooler.\n";
+
+const OptionSpec kOptions[] = {
+    {"--show"},          {"--driver", "NAME"},  {"--paper", "PAPER"},   {"--margin", "INCHES"}, {"--port-type", "TYPE"},
+    {"--port-name", "COMn"}, {"--baud", "N"},   {"--address", "HOST"}, {"--port", "N"},        {"--config", "FILE"},
+};
+
+constexpr const char* kWriteOptions[] = {"--driver", "--paper",   "--margin",  "--port-type",
+                                         "--port-name", "--baud", "--address", "--port"};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quillory setup: %s\n", message.c_str());
+  return 1;
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -31,12 +54,14 @@ std::string Joined(const std::vector<std::string>& items) {
   return out;
 }
 
+std::string ConfigPath() {
+  char path[4096];
+  return qyResolvePath(kConfigFileName, path, sizeof path) >= 0 ? std::string(path) : std::string(kConfigFileName);
+}
+
 int ListAll() {
   auto drivers = ListDrivers();
-  if (drivers.empty()) {
-    std::fprintf(stderr, "quillory setup: no printer driver libraries were found\n");
-    return 1;
-  }
+  if (drivers.empty()) return Fail("no printer driver libraries were found");
   for (const auto& d : drivers) {
     std::printf("%s\n  printer: %s (version %s)\n  papers:  %s\n  margins: %s\n  modes:   %s\n", d.library.c_str(),
                 d.printerName.c_str(), d.version.c_str(), Joined(d.papers).c_str(), Joined(d.margins).c_str(),
@@ -46,70 +71,47 @@ int ListAll() {
 }
 
 int Show() {
+  const std::string path = ConfigPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return Fail("no printer is set up: " + path + " does not exist");
   PrnConfig config;
-  if (!ReadConfig(&config)) {
-    std::fprintf(stderr, "quillory setup: there is no readable printer configuration (prnt.cfg)\n");
-    return 1;
-  }
+  if (!ReadConfig(&config))
+    return Fail("the printer configuration is unreadable: " + path + " is not a printer configuration");
   auto u = [](const std::u16string& s) { return ToUtf8(s); };
-  std::printf("version:        %s\ndriver:         %s\npaper:          %s\nmargin:         %s\n"
+  std::printf("configuration:  %s\nversion:        %s\ndriver:         %s\npaper:          %s\nmargin:         %s\n"
               "port type:      %d\nport name:      %s\nbaud rate:      %s\nremote address: %s\nremote port:    %s\n",
-              u(config.version).c_str(), u(config.driverLibrary).c_str(), u(config.paperName).c_str(),
-              u(config.leftMargin).c_str(), config.portType, u(config.portName).c_str(), u(config.baudRate).c_str(),
-              u(config.remoteAddress).c_str(), u(config.remotePort).c_str());
+              path.c_str(), u(config.version).c_str(), DriverDisplayName(u(config.driverLibrary)).c_str(),
+              u(config.paperName).c_str(), u(config.leftMargin).c_str(), config.portType, u(config.portName).c_str(),
+              u(config.baudRate).c_str(), u(config.remoteAddress).c_str(), u(config.remotePort).c_str());
   return 0;
 }
 
-std::optional<int> ParsePortType(const std::string& text) {
-  if (text.size() != 1 || text[0] < '0' || text[0] > '5') return std::nullopt;
-  return text[0] - '0';
-}
-
-} // namespace
-
-int RunSetup(int argc, char** argv) {
-  if (argc <= 0) return ListAll();
-  std::map<std::string, std::string> options;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--show") return Show();
-    if (arg == "--help" || arg == "-h") {
-      PrintUsage();
-      return 0;
-    }
-    static const char* kKnown[] = {"--driver", "--paper", "--margin", "--port-type", "--port-name", "--baud", "--address",
-                                   "--port"};
-    if (std::find_if(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return arg == k; }) ==
-        std::end(kKnown)) {
-      std::fprintf(stderr, "quillory setup: unknown option %s\n", arg.c_str());
-      PrintUsage();
-      return 2;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "quillory setup: %s needs a value\n", arg.c_str());
-      return 2;
-    }
-    options[arg] = argv[++i];
+int Write(const Arguments& args) {
+  auto driverName = args.Value("--driver");
+  if (!driverName) return UsageError("setup", "--driver is needed to write a configuration");
+  std::optional<int> portType;
+  if (auto text = args.Value("--port-type")) {
+    auto type = ParseInteger(*text, 0, 5);
+    if (!type) return UsageError("setup", "the port type must be a number from 0 to 5, not \"" + *text + "\"");
+    portType = static_cast<int>(*type);
   }
-  if (!options.count("--driver")) {
-    std::fprintf(stderr, "quillory setup: --driver is required to write a configuration\n");
-    return 2;
-  }
+  if (auto port = args.Value("--port"); port && !ParseInteger(*port, 1, 65535))
+    return UsageError("setup", "--port takes a TCP port from 1 to 65535, not \"" + *port + "\"");
+  if (auto baud = args.Value("--baud"); baud && !ParseInteger(*baud, 1, 99999999))
+    return UsageError("setup", "--baud takes a line speed in bits per second, not \"" + *baud + "\"");
   DriverDescription driver;
-  if (!DescribeDriver(options["--driver"], &driver)) {
-    std::fprintf(stderr, "quillory setup: the driver library \"%s\" cannot be loaded\n", options["--driver"].c_str());
-    return 1;
-  }
+  if (!DescribeDriver(*driverName, &driver))
+    return Fail("the driver library \"" + *driverName + "\" cannot be loaded; `quillory setup` lists the drivers");
   auto choose = [&](const char* option, const std::vector<std::string>& offered, const char* what,
                     std::string* chosen) {
-    if (!options.count(option)) {
+    auto value = args.Value(option);
+    if (!value) {
       *chosen = offered.empty() ? std::string{} : offered.front();
       return true;
     }
-    *chosen = options[option];
+    *chosen = *value;
     if (std::find(offered.begin(), offered.end(), *chosen) != offered.end()) return true;
-    std::fprintf(stderr, "quillory setup: %s does not offer the %s \"%s\"; it offers %s\n", driver.library.c_str(),
-                 what, chosen->c_str(), Joined(offered).c_str());
+    Fail(driver.library + " does not offer the " + what + " \"" + *chosen + "\"; it offers " + Joined(offered));
     return false;
   };
   std::string paper, margin;
@@ -120,27 +122,40 @@ int RunSetup(int argc, char** argv) {
   config.driverLibrary = FromUtf8(driver.library + ".dll");
   config.paperName = FromUtf8(paper);
   config.leftMargin = FromUtf8(margin);
-  if (options.count("--port-type")) {
-    auto type = ParsePortType(options["--port-type"]);
-    if (!type) {
-      std::fprintf(stderr, "quillory setup: the port type must be a number from 0 to 5\n");
-      return 2;
-    }
-    config.portType = *type;
-  }
-  if (options.count("--port-name")) config.portName = FromUtf8(options["--port-name"]);
+  if (portType) config.portType = *portType;
+  if (auto v = args.Value("--port-name")) config.portName = FromUtf8(*v);
   if (config.portName.empty()) config.portName = u"COM1";
-  if (options.count("--baud")) config.baudRate = FromUtf8(options["--baud"]);
+  if (auto v = args.Value("--baud")) config.baudRate = FromUtf8(*v);
   if (config.baudRate.empty()) config.baudRate = u"9600";
-  if (options.count("--address")) config.remoteAddress = FromUtf8(options["--address"]);
-  if (options.count("--port")) config.remotePort = FromUtf8(options["--port"]);
-  if (!WriteConfig(config)) {
-    std::fprintf(stderr, "quillory setup: prnt.cfg cannot be written\n");
-    return 1;
-  }
-  std::printf("Printer set up: %s, paper \"%s\", margin \"%s\", port type %d\n", driver.printerName.c_str(),
-              paper.c_str(), margin.c_str(), config.portType);
+  if (auto v = args.Value("--address")) config.remoteAddress = FromUtf8(*v);
+  if (auto v = args.Value("--port")) config.remotePort = FromUtf8(*v);
+  if (!WriteConfig(config)) return Fail("cannot write " + ConfigPath() + ": " + std::strerror(errno));
+  std::printf("Printer set up: %s (%s), paper \"%s\", margin \"%s\", port type %d, in %s\n", driver.printerName.c_str(),
+              driver.library.c_str(), paper.c_str(), margin.c_str(), config.portType, ConfigPath().c_str());
   return 0;
+}
+
+} // namespace
+
+int RunSetup(int argc, char** argv) {
+  ParsedArguments parsed = ParseArguments("setup", {argv, static_cast<size_t>(argc)}, kOptions, kUsage);
+  if (!parsed.arguments) return parsed.exitStatus;
+  const Arguments& args = *parsed.arguments;
+  if (!args.Positional().empty()) return UsageError("setup", "unexpected argument \"" + args.Positional()[0] + "\"");
+  if (auto file = args.Value("--config")) {
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(*file, ec).string();
+    if (path.empty()) return UsageError("setup", "--config takes a file name");
+    qyRedirectDevicePath(kConfigFileName, path.c_str());
+  }
+  const bool writes = std::any_of(std::begin(kWriteOptions), std::end(kWriteOptions),
+                                  [&](const char* option) { return args.Has(option); });
+  if (args.Has("--show")) {
+    if (writes) return UsageError("setup", "--show does not go with options that write the configuration");
+    return Show();
+  }
+  if (writes) return Write(args);
+  return ListAll();
 }
 
 } // namespace quillory::cli

@@ -1,8 +1,13 @@
 // The command-line front of the Panasonic printer simulator.
+#include "tools/command_line/command_line.h"
 #include "tools/simulators/panasonic_simulator.h"
 #include "tools/simulators/simulator_cli.h"
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,24 +16,26 @@ namespace quillory::sim {
 
 namespace {
 
-bool ParseInt(const std::string& text, int* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || v < 0 || v > 0x7FFFFFFF) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
+constexpr std::string_view kUsage =
+    "usage: quillory simulate panasonic [--port N | --pty] [--id HHHH] [--handshake KIND]\n"
+    "                                   [--reply N=KIND]... [--count N] [--capture FILE]\n"
+    "Runs a Panasonic roll printer that answers the handshake, checks and acknowledges\n"
+    "every packet (raster lines, barcodes, text, bitmap lines, logos) and prints one line\n"
+    "per packet, until Ctrl-C (or --count packets).\n"
+    "\n"
+    "  --port N          listen on 127.0.0.1:N (0 or none: a free port, which is printed)\n"
+    "  --pty             use a pseudo-terminal instead and print its device path\n"
+    "  --id HHHH         the printer identifier, four hex digits (default 4B31)\n"
+    "  --handshake KIND  answer the handshake with ack, silent, garbage or short\n"
+    "  --reply N=KIND    answer the N-th packet with ack, resend, stop, silent, garbage,\n"
+    "                    short, oversize or truncated (repeatable)\n"
+    "  --count N         stop after N packets\n"
+    "  --capture FILE    also write every byte received to FILE (for `quillory preview`)\n"
+    "  -h, --help        this text\n";
 
-void Usage(FILE* to = stderr) {
-  std::fprintf(to,
-               "usage: simulate panasonic [--port N | --pty] [--id HHHH] [--handshake ack|silent|garbage|short]\n"
-               "                          [--reply N=ack|resend|stop|silent|garbage|short|oversize|truncated]...\n"
-               "                          [--count N] [--capture FILE]\n"
-               "A Panasonic roll printer: answers the handshake, checks and acknowledges every packet\n"
-               "(raster lines, barcodes, text, bitmap lines, logos) and prints one line per packet.\n"
-               "--capture FILE also writes every byte received to FILE (for `quillory preview`).\n");
-}
+const quillory::cli::OptionSpec kOptions[] = {{"--port", "N"},         {"--pty"},           {"--id", "HHHH"},
+                                              {"--handshake", "KIND"}, {"--reply", "N=KIND"}, {"--count", "N"},
+                                              {"--capture", "FILE"}};
 
 std::string Describe(const ReceivedPacket& p) {
   char line[256];
@@ -50,47 +57,46 @@ std::string Describe(const ReceivedPacket& p) {
 
 int RunPanasonicSimulator(int argc, char** argv) {
   using namespace quillory::sim;
+  using quillory::cli::UsageError;
+  auto parsed = quillory::cli::ParseArguments("simulate panasonic",
+                                              {argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)}, kOptions, kUsage);
+  if (!parsed.arguments) return parsed.exitStatus;
+  const auto& args = *parsed.arguments;
+  if (!args.Positional().empty())
+    return UsageError("simulate panasonic", "unexpected argument \"" + args.Positional()[0] + "\"");
   PanasonicSimulator::Options options;
-  int port = 0;
-  bool pty = false;
-  int count = 0;
-  std::string capture;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      Usage(stdout);
-      return 0;
-    } else if (arg == "--capture" && hasValue) {
-      capture = argv[++i];
-    } else if (arg == "--pty") {
-      pty = true;
-    } else if (arg == "--port" && hasValue) {
-      if (!ParseInt(argv[++i], &port) || port > 65535) return Usage(), 2;
-    } else if (arg == "--count" && hasValue) {
-      if (!ParseInt(argv[++i], &count)) return Usage(), 2;
-    } else if (arg == "--id" && hasValue) {
-      const std::string id = argv[++i];
-      char* end = nullptr;
-      const unsigned long v = std::strtoul(id.c_str(), &end, 16);
-      if (id.size() != 4 || *end != '\0') return Usage(), 2;
-      options.printerId[0] = static_cast<uint8_t>(v >> 8);
-      options.printerId[1] = static_cast<uint8_t>(v & 0xFF);
-    } else if (arg == "--handshake" && hasValue) {
-      if (!ParseHandshakeReply(argv[++i], &options.handshake)) return Usage(), 2;
-    } else if (arg == "--reply" && hasValue) {
-      const std::string spec = argv[++i];
-      const size_t eq = spec.find('=');
-      int number = 0;
-      PacketReply reply;
-      if (eq == std::string::npos || !ParseInt(spec.substr(0, eq), &number) || number < 1 ||
-          !ParsePacketReply(spec.substr(eq + 1), &reply))
-        return Usage(), 2;
-      options.script[number] = reply;
-    } else {
-      Usage();
-      return 2;
-    }
+  const bool pty = args.Has("--pty");
+  int port = 0, count = 0;
+  const std::string capture = args.Value("--capture").value_or("");
+  if (auto text = args.Value("--port")) {
+    auto value = quillory::cli::ParseInteger(*text, 0, 65535);
+    if (!value) return UsageError("simulate panasonic", "--port takes a TCP port from 0 to 65535, not \"" + *text + "\"");
+    if (pty) return UsageError("simulate panasonic", "--port and --pty do not go together");
+    port = static_cast<int>(*value);
+  }
+  if (auto text = args.Value("--count")) {
+    auto value = quillory::cli::ParseInteger(*text, 0, 0x7FFFFFFF);
+    if (!value) return UsageError("simulate panasonic", "--count takes a number of packets, not \"" + *text + "\"");
+    count = static_cast<int>(*value);
+  }
+  if (auto id = args.Value("--id")) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(id->c_str(), &end, 16);
+    if (id->size() != 4 || *end != '\0' || !std::isxdigit(static_cast<unsigned char>((*id)[0])))
+      return UsageError("simulate panasonic", "--id takes four hex digits, not \"" + *id + "\"");
+    options.printerId[0] = static_cast<uint8_t>(v >> 8);
+    options.printerId[1] = static_cast<uint8_t>(v & 0xFF);
+  }
+  if (auto kind = args.Value("--handshake"); kind && !ParseHandshakeReply(*kind, &options.handshake))
+    return UsageError("simulate panasonic", "--handshake takes ack, silent, garbage or short, not \"" + *kind + "\"");
+  for (const auto& spec : args.Values("--reply")) {
+    const size_t eq = spec.find('=');
+    auto number = eq == std::string::npos ? std::nullopt : quillory::cli::ParseInteger(spec.substr(0, eq), 1, 0x7FFFFFFF);
+    PacketReply reply;
+    if (!number || !ParsePacketReply(spec.substr(eq + 1), &reply))
+      return UsageError("simulate panasonic", "--reply takes N=KIND (KIND: ack, resend, stop, silent, garbage, short, "
+                                              "oversize, truncated), not \"" + spec + "\"");
+    options.script[static_cast<int>(*number)] = reply;
   }
 
   PanasonicSimulator simulator(options);
@@ -105,7 +111,11 @@ int RunPanasonicSimulator(int argc, char** argv) {
     ++seen;
   });
   if (pty ? !simulator.StartPseudoTerminal() : !simulator.StartTcp(port)) {
-    std::fprintf(stderr, pty ? "cannot open a pseudo-terminal\n" : "cannot listen on 127.0.0.1:%d\n", port);
+    const char* reason = std::strerror(errno);
+    if (pty)
+      std::fprintf(stderr, "quillory simulate panasonic: cannot open a pseudo-terminal: %s\n", reason);
+    else
+      std::fprintf(stderr, "quillory simulate panasonic: cannot listen on 127.0.0.1:%d: %s\n", port, reason);
     return 1;
   }
   AnnounceLine("Panasonic printer", pty, simulator.devicePath(), simulator.port());

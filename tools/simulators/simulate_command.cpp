@@ -1,10 +1,12 @@
 #include "tools/simulators/simulate_command.h"
 
+#include "tools/command_line/command_line.h"
 #include "tools/simulators/brother_simulator.h"
 #include "tools/simulators/oneil_8i_simulator.h"
 #include "tools/simulators/panasonic_simulator.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace quillory::sim {
@@ -35,10 +37,7 @@ void Usage(FILE* to) {
 } // namespace
 
 int RunSimulate(int argc, char** argv) {
-  if (argc < 1) {
-    Usage(stderr);
-    return 2;
-  }
+  if (argc < 1) return cli::UsageError("simulate", "name the printer to simulate");
   const std::string_view name = argv[0];
   if (name == "--help" || name == "-h") {
     Usage(stdout);
@@ -46,9 +45,7 @@ int RunSimulate(int argc, char** argv) {
   }
   for (const auto& s : kSimulators)
     if (name == s.name) return s.run(argc, argv);
-  std::fprintf(stderr, "quillory simulate: unknown printer \"%s\"\n", argv[0]);
-  Usage(stderr);
-  return 2;
+  return cli::UsageError("simulate", "unknown printer \"" + std::string(name) + "\"");
 }
 
 } // namespace quillory::sim

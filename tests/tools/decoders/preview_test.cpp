@@ -117,7 +117,7 @@ TEST_F(PreviewTest, RecognisesEachLanguage) {
   EXPECT_EQ(dots[0][383], 1);
   // A named language wins over recognition: the 2-inch strip read as 4-inch
   // lines does not fit.
-  EXPECT_EQ(Run({Write("strip2.bin", oneil2t), "--language", "oneil-4t"}), 2);
+  EXPECT_EQ(Run({Write("strip2.bin", oneil2t), "--language", "oneil-4t"}), 1);
 }
 
 TEST_F(PreviewTest, BadInputGivesAMessageAndANonZeroStatus) {
@@ -132,16 +132,17 @@ TEST_F(PreviewTest, BadInputGivesAMessageAndANonZeroStatus) {
   const std::string empty = Write("empty.prn", "");
   const std::string noPage = Write("nopage.prn", Esc("E"));
   const Case cases[] = {
-      {"no arguments", {}, 1, "usage"},
+      {"no arguments", {}, 2, "name the stream"},
       {"missing file", {(dir_ / "absent.prn").string()}, 1, "cannot read"},
+      {"a directory", {dir_.string()}, 1, "is a directory"},
       {"empty file", {empty}, 1, "is empty"},
-      {"unknown language name", {text, "--language", "postscript"}, 1, "unknown language"},
+      {"unknown language name", {text, "--language", "postscript"}, 2, "unknown language"},
       {"language not recognised", {text}, 1, "--language"},
-      {"option without value", {text, "-o"}, 1, "needs a value"},
-      {"unknown option", {text, "--colour"}, 1, "unknown option"},
-      {"two streams", {text, text}, 1, "more than one"},
-      {"damaged stream", {broken}, 2, "not a valid pcl stream"},
-      {"stream without a page", {noPage}, 2, "holds no page"},
+      {"option without value", {text, "-o"}, 2, "needs a value"},
+      {"unknown option", {text, "--colour"}, 2, "unknown option --colour"},
+      {"two streams", {text, text}, 2, "more than one"},
+      {"damaged stream", {broken}, 1, "not a valid pcl stream"},
+      {"stream without a page", {noPage}, 1, "holds no page"},
       {"unwritable output", {Write("ok.prn", PclPage(1)), "-o", (dir_ / "none" / "x.png").string()}, 1, "cannot write"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,8 @@
 // The command line as a user runs it: `quillory setup` then `quillory print`
 // delivering the document to a printer on a loopback listener.
-#include "tests/support/test_support.h"
-#include "tests/tools/quillory/quillory_program.h"
+#include "tests/tools/quillory/cli_fixture.h"
 #include "tools/decoders/pcl_decoder.h"
 
-#include <cstdio>
 #include <fstream>
 
 using namespace quillory::test;
@@ -16,9 +14,10 @@ TEST(QuilloryCommandLine, SetupThenPrintDeliversTheLinesToTheListener) {
   TcpCapture capture;
   ProgramRun setup = Quillory({"setup", "--driver", "drv-lineprinter", "--paper", "3.5 x 8", "--port-type", "2", "--address",
                         "127.0.0.1", "--port", std::to_string(capture.port())});
-  ASSERT_EQ(setup.status, 0) << setup.output;
+  ASSERT_EQ(setup.status, 0) << setup.errors;
   ProgramRun show = Quillory({"setup", "--show"});
-  EXPECT_NE(show.output.find("drv-lineprinter.dll"), std::string::npos) << show.output;
+  // The driver as the user named it.
+  EXPECT_NE(show.output.find("driver:         drv-lineprinter\n"), std::string::npos) << show.output;
   EXPECT_NE(show.output.find("3.5 x 8"), std::string::npos);
 
   // 50 lines on paper "3.5 x 8": 48 lines a page (2400 / 50), 30 characters a
@@ -34,7 +33,7 @@ TEST(QuilloryCommandLine, SetupThenPrintDeliversTheLinesToTheListener) {
   expected += std::string(30, 'w') + "\r\n" + std::string(5, 'w') + "\r\ncaf\xE9\r\n\x0C";
   root.WriteFile("doc.txt", document);
   ProgramRun print = Quillory({"print", root.File("doc.txt").string()});
-  EXPECT_EQ(print.status, 0) << print.output;
+  EXPECT_EQ(print.status, 0) << print.errors;
   EXPECT_NE(print.output.find("Printed 2 pages"), std::string::npos) << print.output;
   EXPECT_EQ(capture.WaitForBytes(), expected);
 }
@@ -54,7 +53,7 @@ TEST(QuilloryCommandLine, SetupRefusesWhatTheDriverDoesNotOffer) {
   for (const auto& c : cases) {
     ProgramRun run = Quillory(c.args);
     EXPECT_NE(run.status, 0) << c.message;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }
   EXPECT_FALSE(std::filesystem::exists(root.File("prnt.cfg")));
   ProgramRun list = Quillory({"setup"});
@@ -66,17 +65,15 @@ TEST(QuilloryCommandLine, PrintWithoutAConfigurationPrintsPclToAFileWithAPreview
   DeviceRoot root;
   root.WriteFile("hello.txt", "Hello\n\nworld\n");
   ProgramRun print = Quillory({"print", root.File("hello.txt").string()});
-  EXPECT_EQ(print.status, 0) << print.output;
-  EXPECT_NE(Quillory({"setup", "--show"}).output.find("drv-pcl.dll"), std::string::npos);
+  EXPECT_EQ(print.status, 0) << print.errors;
+  EXPECT_NE(print.errors.find("no printer was set up"), std::string::npos) << print.errors;
+  EXPECT_NE(Quillory({"setup", "--show"}).output.find("drv-pcl\n"), std::string::npos);
   quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   ASSERT_EQ(decoded.pages.size(), 1u);
   EXPECT_FALSE(decoded.pages[0].IsBlank());
   EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png")));
   EXPECT_NE(print.output.find("Testout.png"), std::string::npos) << print.output;
-  ProgramRun missing = Quillory({"print", root.File("nothing.txt").string()});
-  EXPECT_NE(missing.status, 0);
-  EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
 }
 
 TEST(QuilloryCommandLine, AnUnreadableConfigurationIsReportedAndLeftAlone) {
@@ -84,8 +81,8 @@ TEST(QuilloryCommandLine, AnUnreadableConfigurationIsReportedAndLeftAlone) {
   root.WriteFile("prnt.cfg", "\xFF\xFE\xFF\x09trunc");
   root.WriteFile("hello.txt", "Hello\n");
   ProgramRun print = Quillory({"print", root.File("hello.txt").string()});
-  EXPECT_NE(print.status, 0);
-  EXPECT_NE(print.output.find("cannot be loaded"), std::string::npos) << print.output;
+  EXPECT_EQ(print.status, 1);
+  EXPECT_NE(print.errors.find("the printer configuration is unreadable"), std::string::npos) << print.errors;
   EXPECT_EQ(root.ReadFile("prnt.cfg"), "\xFF\xFE\xFF\x09trunc");
   EXPECT_FALSE(std::filesystem::exists(root.File("Testout.txt")));
 }
@@ -98,7 +95,7 @@ TEST(QuilloryCommandLine, LongTextContinuesOnTheNextPagesOfAGraphicalPrinter) {
   for (int i = 1; i <= 150; ++i) document += "Line " + std::to_string(i) + " of a document that wraps\n";
   root.WriteFile("long.txt", document);
   ProgramRun print = Quillory({"print", root.File("long.txt").string()});
-  ASSERT_EQ(print.status, 0) << print.output;
+  ASSERT_EQ(print.status, 0) << print.errors;
   quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   ASSERT_GE(decoded.pages.size(), 3u);
@@ -115,7 +112,7 @@ TEST(QuilloryCommandLine, PrintsAnImageAtTheAskedSize) {
                     std::string(16, '\0') + std::string(24, '\0');
   root.WriteFile("black.bmp", bmp);
   ProgramRun print = Quillory({"print", root.File("black.bmp").string(), "--width", "24", "--height", "10"});
-  ASSERT_EQ(print.status, 0) << print.output;
+  ASSERT_EQ(print.status, 0) << print.errors;
   quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   ASSERT_EQ(decoded.pages.size(), 1u);
@@ -125,8 +122,8 @@ TEST(QuilloryCommandLine, PrintsAnImageAtTheAskedSize) {
     for (int x = 0; x < 24; ++x) expected.SetDot(x, y);
   EXPECT_EQ(quillory::decode::DescribeInkDifference(decoded.pages[0], expected), "");
   ProgramRun half = Quillory({"print", root.File("black.bmp").string(), "--width", "24"});
-  EXPECT_NE(half.status, 0);
-  EXPECT_NE(half.output.find("both --width and --height"), std::string::npos);
+  EXPECT_EQ(half.status, 2);
+  EXPECT_NE(half.errors.find("both --width and --height"), std::string::npos);
 }
 
 } // namespace

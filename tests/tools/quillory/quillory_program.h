@@ -8,12 +8,10 @@
 
 namespace quillory::test {
 
-// Runs quillory with the arguments to its end; `output` holds what it wrote
-// to standard output followed by what it wrote to standard error.
-inline ProgramRun Quillory(const std::vector<std::string>& args) {
-  ProgramRun run = RunProgram(BuiltProgram("quillory"), args);
-  run.output += run.errors;
-  return run;
+// Runs quillory with the arguments and `input` on standard input to its end;
+// its two output streams are kept apart (all() gives both).
+inline ProgramRun Quillory(const std::vector<std::string>& args, const std::string& input = "") {
+  return RunProgram(BuiltProgram("quillory"), args, input);
 }
 
 } // namespace quillory::test

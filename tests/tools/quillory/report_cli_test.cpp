@@ -17,8 +17,8 @@ TEST(ReportCommandLine, PrintsTheSampleInvoiceOnThePclAndTheReceiptPrinter) {
   const quillory::test::BarcodeList expected{"CODE-128:INV-2024-0042",
                                              "QR-Code:https://harborlane.example/pay/2024-0042"};
   ProgramRun pcl = Quillory({"print", invoice});
-  ASSERT_EQ(pcl.status, 0) << pcl.output;
-  EXPECT_NE(pcl.output.find("Printed 1 page"), std::string::npos) << pcl.output;
+  ASSERT_EQ(pcl.status, 0) << pcl.all();
+  EXPECT_NE(pcl.all().find("Printed 1 page"), std::string::npos) << pcl.all();
   EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png")));
   quillory::decode::DecodeResult page = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
   ASSERT_TRUE(page.ok()) << page.error;
@@ -27,7 +27,7 @@ TEST(ReportCommandLine, PrintsTheSampleInvoiceOnThePclAndTheReceiptPrinter) {
 
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-star-tsp", "--paper", "80mm x Cont. Feed", "--port-type", "4"}).status, 0);
   ProgramRun star = Quillory({"print", invoice});
-  ASSERT_EQ(star.status, 0) << star.output;
+  ASSERT_EQ(star.status, 0) << star.all();
   quillory::decode::DecodeResult receipt = quillory::decode::DecodeStarRaster(root.ReadFile("Testout.txt"), 1624);
   ASSERT_TRUE(receipt.ok()) << receipt.error;
   ASSERT_EQ(receipt.pages.size(), 1u);
@@ -40,13 +40,13 @@ TEST(ReportCommandLine, SaysWhyAReportDidNotPrint) {
   root.WriteFile("report.htm", "<p>x</p>");
   ProgramRun empty = Quillory({"print", root.File("empty.htm").string()});
   EXPECT_EQ(empty.status, 1);
-  EXPECT_NE(empty.output.find("empty.htm: no data to print (result 8)"), std::string::npos) << empty.output;
+  EXPECT_NE(empty.all().find("empty.htm: no data to print (result 8)"), std::string::npos) << empty.all();
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--port-type", "2", "--address", "127.0.0.1", "--port", "1"}).status,
             0);
   ProgramRun refused = Quillory({"print", root.File("report.htm").string()});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.output.find("a printer connection error occurred"), std::string::npos) << refused.output;
-  EXPECT_NE(refused.output.find("drv-pcl.dll on 127.0.0.1:1"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.all().find("a printer connection error occurred"), std::string::npos) << refused.all();
+  EXPECT_NE(refused.all().find("drv-pcl.dll on 127.0.0.1:1"), std::string::npos) << refused.all();
 }
 
 } // namespace

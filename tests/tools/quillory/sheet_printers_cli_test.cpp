@@ -70,11 +70,11 @@ TEST_F(SheetPrinters, TheSampleAndAPictureGoToTheFilePortWithAPreview) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.driver) + " " + c.paper);
     ProgramRun setup = Quillory({"setup", "--driver", c.driver, "--paper", c.paper, "--port-type", "4"});
-    ASSERT_EQ(setup.status, 0) << setup.output;
+    ASSERT_EQ(setup.status, 0) << setup.all();
     ProgramRun print = Quillory({"print", QY_SAMPLE_DOCUMENT});
-    ASSERT_EQ(print.status, 0) << print.output;
-    EXPECT_NE(print.output.find(c.printed), std::string::npos) << print.output;
-    EXPECT_NE(print.output.find(std::string(c.language) + ")"), std::string::npos) << print.output;
+    ASSERT_EQ(print.status, 0) << print.all();
+    EXPECT_NE(print.all().find(c.printed), std::string::npos) << print.all();
+    EXPECT_NE(print.all().find(std::string(c.language) + ")"), std::string::npos) << print.all();
     decode::DecodeResult decoded = DecodeFile(root_.ReadFile("Testout.txt"));
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_FALSE(decoded.pages.empty());
@@ -85,7 +85,7 @@ TEST_F(SheetPrinters, TheSampleAndAPictureGoToTheFilePortWithAPreview) {
     }
 
     print = Quillory({"print", root_.File("block.png").string(), "--width", "40", "--height", "24"});
-    ASSERT_EQ(print.status, 0) << print.output;
+    ASSERT_EQ(print.status, 0) << print.all();
     decoded = DecodeFile(root_.ReadFile("Testout.txt"));
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_EQ(decoded.pages.size(), 1u);
@@ -101,16 +101,16 @@ TEST_F(SheetPrinters, TheMw140PrintsToTheSimulatedPrinterAndHearsItsStatus) {
   ASSERT_TRUE(printer.StartTcp());
   ProgramRun setup = Quillory({"setup", "--driver", "drv-mw140", "--paper", "A4 to A7 reduction", "--port-type", "2",
                                "--address", "127.0.0.1", "--port", std::to_string(printer.port())});
-  ASSERT_EQ(setup.status, 0) << setup.output;
+  ASSERT_EQ(setup.status, 0) << setup.all();
   ProgramRun print = Quillory({"print", QY_SAMPLE_DOCUMENT});
-  ASSERT_EQ(print.status, 0) << print.output;
+  ASSERT_EQ(print.status, 0) << print.all();
   ASSERT_TRUE(printer.WaitForSheets(1));
   EXPECT_GT(printer.sheets()[0].InkedRows(), 100);
   EXPECT_TRUE(std::filesystem::exists(root_.File("sheet-1.png")));
   // The second sheet jams: it came out, but the print is reported as failed.
   print = Quillory({"print", root_.File("block.png").string(), "--width", "40", "--height", "24"});
-  EXPECT_NE(print.status, 0) << print.output;
-  EXPECT_NE(print.output.find("102"), std::string::npos) << print.output;
+  EXPECT_NE(print.status, 0) << print.all();
+  EXPECT_NE(print.all().find("102"), std::string::npos) << print.all();
   ASSERT_TRUE(printer.WaitForSheets(2));
   EXPECT_TRUE(IsBlackBlockAtTopLeft(printer.sheets()[1], 40, 24));
   EXPECT_EQ(printer.streamError(), "");
@@ -163,7 +163,7 @@ TEST_F(SheetPrinters, TheSimulateCommandTakesAJobAndKeepsItsSheet) {
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-mw140", "--port-type", "2", "--address", "127.0.0.1", "--port", port}).status,
             0);
   ProgramRun print = Quillory({"print", root_.File("block.png").string(), "--width", "40", "--height", "24"});
-  ASSERT_EQ(print.status, 0) << print.output;
+  ASSERT_EQ(print.status, 0) << print.all();
   std::string log;
   for (std::string line; !(line = simulator.Line()).empty();) log += line;
   EXPECT_EQ(simulator.Wait(), 0);
@@ -175,9 +175,9 @@ TEST_F(SheetPrinters, TheSimulateCommandTakesAJobAndKeepsItsSheet) {
 TEST_F(SheetPrinters, TheSimulateCommandExplainsItselfAndRefusesBadOptions) {
   ProgramRun help = Quillory({"simulate", "brother", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("usage: quillory simulate brother"), std::string::npos) << help.output;
-  EXPECT_NE(help.output.find("[waits]"), std::string::npos) << help.output;
-  EXPECT_NE(Quillory({"simulate", "--help"}).output.find("brother"), std::string::npos);
+  EXPECT_NE(help.all().find("usage: quillory simulate brother"), std::string::npos) << help.all();
+  EXPECT_NE(help.all().find("[waits]"), std::string::npos) << help.all();
+  EXPECT_NE(Quillory({"simulate", "--help"}).all().find("brother"), std::string::npos);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -191,8 +191,8 @@ TEST_F(SheetPrinters, TheSimulateCommandExplainsItselfAndRefusesBadOptions) {
   };
   for (const Case& c : cases) {
     ProgramRun run = Quillory(c.args);
-    EXPECT_EQ(run.status, c.status) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, c.status) << run.all();
+    EXPECT_NE(run.all().find(c.message), std::string::npos) << run.all();
   }
 }
 

@@ -1,0 +1,52 @@
+#include "tools/quillory/printer_choice.h"
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tools/quillory/default_config.h"
+#include "tools/quillory/driver_catalog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace quillory::cli {
+
+namespace {
+
+std::string ConfigPathInUse() {
+  char path[4096];
+  return qyResolvePath(kConfigFileName, path, sizeof path) >= 0 ? std::string(path) : std::string(kConfigFileName);
+}
+
+} // namespace
+
+bool ChoosePrinter(const std::optional<std::string>& configFile, PrinterChoice* choice, std::string* error) {
+  if (configFile) {
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(*configFile, ec).string();
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) {
+      *error = "cannot read the printer configuration " + *configFile + ": " + std::strerror(errno);
+      return false;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+      *error = "cannot read the printer configuration " + *configFile + ": it is a directory";
+      return false;
+    }
+    qyRedirectDevicePath(kConfigFileName, path.c_str());
+  } else if (!EnsureDefaultConfig()) {
+    *error = "cannot write the default printer configuration " + ConfigPathInUse() + ": " + std::strerror(errno);
+    return false;
+  }
+  choice->configPath = ConfigPathInUse();
+  if (!ReadConfig(&choice->config)) {
+    *error = "the printer configuration is unreadable: " + choice->configPath +
+             " is not a printer configuration written by `quillory setup`";
+    return false;
+  }
+  choice->driver = DriverDisplayName(ToUtf8(choice->config.driverLibrary));
+  return true;
+}
+
+} // namespace quillory::cli
