@@ -3,6 +3,7 @@
 // libraries (never across a boundary).
 #include "platform/code_page.h"
 #include "platform/types.h"
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ inline std::u16string FromCodePage(std::string_view text) {
   }
   return out;
 }
+
+// Appends one code point (up to U+10FFFF) as UTF-16: a surrogate pair
+// above U+FFFF.
+void AppendUtf16(std::u16string& out, uint32_t codePoint);
 
 // UTF-8 <-> UTF-16 (file names and command-line text).
 std::string ToUtf8(std::u16string_view text);

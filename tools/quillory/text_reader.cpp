@@ -57,16 +57,6 @@ private:
   bool valid_ = true;
 };
 
-void AppendCodePoint(std::u16string& out, uint32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else {
-    out += static_cast<char16_t>(c);
-  }
-}
-
 } // namespace
 
 std::optional<TextFacts> ExamineText(const std::string& path, std::string* error) {
@@ -143,7 +133,7 @@ void TextReader::Decode(const uint8_t* bytes, size_t count, bool last) {
       if (need > 1 && i + need > n && !last) break; // the rest comes with the next block
       std::optional<uint32_t> c = need && i + need <= n ? DecodeSequence(s + i, need) : std::nullopt;
       if (c) {
-        AppendCodePoint(pending_, *c);
+        AppendUtf16(pending_, *c);
         i += need;
       } else {
         pending_ += kShown; // cannot happen in a file that passed ExamineText
