@@ -1,6 +1,7 @@
 // The raster page canvas: geometry, drawing, the line walk and rotation.
 #include "drivers/common/raster_canvas.h"
 
+#include "drivers/common/canvas_rotation.h"
 #include "drivers/common/driver_contract.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"
@@ -29,18 +30,6 @@ int TruncateToInt(double value) {
 
 int ClampToInt(int64_t value) {
   return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-// Transposes an 8 x 8 bit matrix held one row per byte (row r in byte r,
-// column c in bit c): afterwards byte c holds column c, row r in bit r.
-inline uint64_t Transpose8x8(uint64_t x) {
-  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
-  x = x ^ t ^ (t << 7);
-  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
-  x = x ^ t ^ (t << 14);
-  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
-  x = x ^ t ^ (t << 28);
-  return x;
 }
 
 } // namespace
@@ -270,28 +259,11 @@ int RasterCanvas::NextLine(uint8_t** line) {
 
 int RasterCanvas::RotateForOutput() {
   if (!bits || rowStride <= 0 || bitmapHeight <= 0) return PRN_OK;
-  const size_t stride = static_cast<size_t>(rowStride);
-  const size_t blocks = static_cast<size_t>(bitmapHeight / 8); // bytes per output line
-  auto buffer = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(totalBytes)]());
+  // Every byte of the work buffer is written, so it needs no clearing.
+  auto buffer = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(totalBytes)]);
   if (!buffer) return PRN_ERR_FAILED;
-  uint8_t* out = buffer.get();
-  // Each 8 x 8 block of dots (eight rows of one byte column) becomes one byte
-  // in each of eight output lines. Picture row j lands in bit j mod 8 of
-  // byte blocks - 1 - j / 8, so the picture's top row ends each line.
-  for (size_t block = 0; block < blocks; ++block) {
-    const uint8_t* rows = bits + block * 8 * stride;
-    const size_t outByte = blocks - 1 - block;
-    for (size_t column = 0; column < stride; ++column) {
-      uint64_t matrix = 0;
-      for (int k = 0; k < 8; ++k) matrix |= static_cast<uint64_t>(rows[k * stride + column]) << (8 * k);
-      if (!matrix) continue;
-      const uint64_t transposed = Transpose8x8(matrix);
-      // Dot m of the source byte is bit 7 - m; it starts output line 8c + m.
-      uint8_t* lines = out + column * 8 * blocks + outByte;
-      for (int m = 0; m < 8; ++m) lines[m * blocks] = static_cast<uint8_t>(transposed >> (8 * (7 - m)));
-    }
-  }
-  std::memcpy(bits, out, static_cast<size_t>(totalBytes));
+  RotateQuarterTurn(bits, static_cast<size_t>(rowStride), static_cast<size_t>(bitmapHeight), buffer.get());
+  std::memcpy(bits, buffer.get(), static_cast<size_t>(totalBytes));
   return PRN_OK;
 }
 

@@ -38,11 +38,18 @@ size_t EncodeRunLength(std::span<const uint8_t> line, uint8_t* out) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
     unsigned ends = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) & 0xFFFFu;
-    while (ends) {
-      const size_t end = k + static_cast<size_t>(__builtin_ctz(ends));
-      at = PutRun(at, runStart, end, p[end]);
+    if (!ends) continue;
+    // Only the first run ending here can have begun in an earlier block
+    // and be longer than 256; the others are at most 16 bytes long.
+    size_t end = k + static_cast<size_t>(__builtin_ctz(ends));
+    at = PutRun(at, runStart, end, p[end]);
+    runStart = end + 1;
+    for (ends &= ends - 1; ends; ends &= ends - 1) {
+      end = k + static_cast<size_t>(__builtin_ctz(ends));
+      at[0] = static_cast<uint8_t>(end - runStart);
+      at[1] = p[end];
+      at += 2;
       runStart = end + 1;
-      ends &= ends - 1;
     }
   }
 #endif
