@@ -70,6 +70,7 @@ QyLibrary qyLoadLibrary(const char* name) {
   } else {
     std::string own = OwnFolder();
     if (!own.empty()) candidates.push_back(own + "/" + file);
+    if (!own.empty()) candidates.push_back(own + "/quillory/" + file); // an installed tree's plug-ins
     candidates.push_back(std::string(QY_INSTALL_LIBDIR) + "/" + file);
     candidates.push_back(file); // the system's own search
   }
@@ -109,7 +110,7 @@ int qyFreeLibrary(QyLibrary library) {
 
 int qyLibrarySearchPath(char* buffer, int capacity) {
   std::string own = OwnFolder();
-  std::string path = own.empty() ? std::string(QY_INSTALL_LIBDIR) : own + ":" + QY_INSTALL_LIBDIR;
+  std::string path = own.empty() ? std::string(QY_INSTALL_LIBDIR) : own + ":" + own + "/quillory:" + QY_INSTALL_LIBDIR;
   if (!buffer || capacity <= 0 || path.size() + 1 > static_cast<size_t>(capacity)) return -1;
   std::memcpy(buffer, path.c_str(), path.size() + 1);
   return static_cast<int>(path.size());

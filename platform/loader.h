@@ -3,6 +3,7 @@
 //
 // "drv-pcl", "drv-pcl.dll" and "drv-pcl.so" name the same library. It is
 // searched for in the folder that holds the platform library itself, then in
+// its "quillory" folder (where an installed tree keeps its plug-ins), then in
 // the install's library folder, then through the system's own search.
 #include "platform/export.h"
 #include "platform/types.h"
@@ -26,7 +27,8 @@ QY_EXPORT void* qyGetProcAddress(QyLibrary library, const char* name);
 QY_EXPORT int qyFreeLibrary(QyLibrary library);
 
 // The folders searched for libraries, in order, separated by ":" (the folder
-// that holds the platform library, then the install's library folder).
+// that holds the platform library, its "quillory" folder, then the
+// install's library folder).
 // Returns the length, or -1 when it does not fit.
 QY_EXPORT int qyLibrarySearchPath(char* buffer, int capacity);
 

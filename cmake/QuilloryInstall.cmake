@@ -1,0 +1,61 @@
+# What `cmake --install` puts where, so another C or C++ program can link the
+# print manager (`pkg-config --libs pressmark`, or find_package(Quillory) and
+# the target Quillory::pressmark):
+#   bin/                 the quillory command line
+#   lib/                 the print manager and the libraries it stands on
+#   lib/quillory/        the plug-ins: printer drivers and the image decoder
+#   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h")
+#   lib/pkgconfig/       pressmark.pc
+#   lib/cmake/Quillory/  the CMake package
+#   share/man/man1/      quillory.1
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(QY_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/quillory)
+
+# The libraries another program links, and those they need at run time.
+set(qy_public_libraries pressmark quillory-platform quillory-graphics conduit)
+install(TARGETS ${qy_public_libraries} EXPORT QuilloryTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory)
+target_include_directories(pressmark INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quillory>)
+
+# Plug-ins, loaded by name at run time: every registered driver and the
+# image decoder.
+get_property(qy_plugins GLOBAL PROPERTY QY_DRIVER_TARGETS)
+foreach(plugin ${qy_plugins} imgdecmp)
+  if(TARGET ${plugin})
+    install(TARGETS ${plugin} LIBRARY DESTINATION ${QY_PLUGIN_DIR})
+  endif()
+endforeach()
+
+if(TARGET quillory)
+  install(TARGETS quillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/doc/quillory.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The print manager's interface and the headers it includes, under their
+# paths in the source tree.
+foreach(header
+    pressmark/pressmark.h
+    drivers/common/driver_contract.h
+    platform/export.h
+    platform/types.h
+    platform/graphics/bitmap.h
+    platform/string_list.h)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory/${folder})
+endforeach()
+
+install(EXPORT QuilloryTargets NAMESPACE Quillory:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuilloryConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/QuilloryConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuilloryConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/QuilloryConfig.cmake ${CMAKE_BINARY_DIR}/QuilloryConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory)
+
+# pressmark.pc with paths relative to where it is installed, so a tree
+# installed under any prefix is found through PKG_CONFIG_PATH.
+file(RELATIVE_PATH QY_PKGCONFIG_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/pressmark.pc.in ${CMAKE_BINARY_DIR}/pressmark.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/pressmark.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,70 @@
+// The installed tree as another program's developer meets it: `cmake
+// --install` into a fresh prefix, then a small C program built against it
+// once with pkg-config and once with find_package, run on the installed
+// drivers.
+#include "tests/support/program_run.h"
+#include "tests/support/test_support.h"
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace quillory::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
+  DeviceRoot root;
+  const fs::path prefix = root.File("prefix");
+  ProgramRun install = RunProgram("/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string()}, {},
+                                  300000);
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  for (const char* file : {"bin/quillory", "lib/libpressmark.so", "lib/quillory/drv-pcl.so", "lib/quillory/imgdecmp.so",
+                           "include/quillory/pressmark/pressmark.h", "lib/pkgconfig/pressmark.pc",
+                           "lib/cmake/Quillory/QuilloryConfig.cmake", "share/man/man1/quillory.1"})
+    EXPECT_TRUE(fs::exists(prefix / file)) << file;
+
+  WriteTestConfig({.driver = u"drv-pcl.dll", .portType = 4});
+  const std::string source = std::string(QY_SOURCE_DIR) + "/tests/install/consumer";
+  const std::vector<std::string> extraFlags = Words(QY_CONSUMER_FLAGS);
+
+  // pkg-config, from the installed .pc file.
+  setenv("PKG_CONFIG_PATH", (prefix / "lib/pkgconfig").c_str(), 1);
+  ProgramRun flags = RunProgram("/usr/bin/pkg-config", {"--cflags", "--libs", "pressmark"});
+  ASSERT_EQ(flags.status, 0) << flags.err;
+  EXPECT_NE(flags.out.find("-lpressmark"), std::string::npos) << flags.out;
+  std::vector<std::string> compile{source + "/consumer.c", "-o", root.File("with-pkg-config").string()};
+  for (const auto& word : Words(flags.out)) compile.push_back(word);
+  compile.insert(compile.end(), extraFlags.begin(), extraFlags.end());
+  ProgramRun built = RunProgram("/usr/bin/cc", compile);
+  ASSERT_EQ(built.status, 0) << built.err;
+
+  // find_package, in a CMake project of its own.
+  std::string cFlags;
+  for (const auto& word : extraFlags) cFlags += word + " ";
+  ProgramRun configured =
+      RunProgram("/usr/bin/cmake", {"-S", source, "-B", root.File("consumer-build").string(),
+                                    "-DCMAKE_PREFIX_PATH=" + prefix.string(), "-DCMAKE_C_FLAGS=" + cFlags},
+                 {}, 300000);
+  ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+  ProgramRun made = RunProgram("/usr/bin/cmake", {"--build", root.File("consumer-build").string()}, {}, 300000);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+  for (const fs::path& program : {root.File("with-pkg-config"), root.File("consumer-build") / "consumer"}) {
+    SCOPED_TRACE(program.string());
+    ProgramRun run = RunProgram(program.string(), {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // drv-pcl, loaded from the installed plug-in folder.
+    EXPECT_EQ(run.out, "result 0 graphical 1 resolution 300\n");
+  }
+}
+
+} // namespace
