@@ -22,7 +22,7 @@ int PrintTextOnTextPrinter(PrnJob job, TextReader& text, const TextStyle& style,
 // `job` comes from PrnOpenByConfig. The text is laid out a window of whole
 // lines at a time; where one window ends on a page, the next goes on at the
 // next line, so the pages come out the same for any window size.
-inline constexpr size_t kTextWindowCharacters = 256 * 1024;
+inline constexpr size_t kTextWindowCharacters = 64 * 1024;
 int PrintTextOnGraphicalPrinter(PrnJob job, TextReader& text, const TextStyle& style, int* pages,
                                 size_t windowCharacters = kTextWindowCharacters);
 
