@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ struct SpawnAttributes {
   }
 };
 
+// How a child that ended did: empty for exit status 0.
+std::string HowItEnded(int status) {
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status) == 0 ? std::string() : "ended with exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+  return "ended abnormally";
+}
+
 // Waits for the child for at most timeoutMs, then kills it. Empty when it
 // exited with status 0, else how it ended.
 std::string WaitForChild(pid_t child, int timeoutMs) {
@@ -53,12 +62,7 @@ std::string WaitForChild(pid_t child, int timeoutMs) {
   int status = 0;
   for (;;) {
     pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      if (WIFEXITED(status))
-        return WEXITSTATUS(status) == 0 ? std::string() : "ended with exit status " + std::to_string(WEXITSTATUS(status));
-      if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
-      return "ended abnormally";
-    }
+    if (done == child) return HowItEnded(status);
     if (done < 0 && errno == EINTR) continue;
     // ECHILD: the host reaps its children itself; the status is lost.
     if (done < 0) return errno == ECHILD ? std::string() : "cannot be waited for: " + SystemReason(errno);
@@ -121,8 +125,26 @@ int SpoolerTransport::Open() {
   return OUTLIB_OK;
 }
 
+int SpoolerTransport::Write(std::span<const uint8_t> bytes) {
+  const int result = FdTransport::Write(bytes);
+  if (result == OUTLIB_OK || child_ < 0) return result;
+  // A command that ended early closed its input: say how it ended rather
+  // than only that the pipe broke.
+  int status = 0;
+  if (::waitpid(child_, &status, WNOHANG) != child_) return result;
+  child_ = -1;
+  ended_ = HowItEnded(status);
+  if (ended_.empty()) ended_ = "ended";
+  ended_ += " before it took the whole job";
+  return PortFailure(result, "the spooler command \"" + command_ + "\" " + ended_);
+}
+
 int SpoolerTransport::Close() {
   FdTransport::Close(); // end of input: the command finishes the job
+  if (!ended_.empty()) {
+    const std::string ended = std::exchange(ended_, std::string());
+    return PortFailure(OUTLIB_ERR_WRITE, "the spooler command \"" + command_ + "\" " + ended);
+  }
   if (child_ < 0) return OUTLIB_OK;
   pid_t child = child_;
   child_ = -1;

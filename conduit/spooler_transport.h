@@ -16,11 +16,13 @@ class SpoolerTransport : public FdTransport {
 public:
   ~SpoolerTransport() override;
   int Open() override;
+  int Write(std::span<const uint8_t> bytes) override;
   int Close() override;
 
 private:
   pid_t child_ = -1;
   std::string command_; // as configured, for messages
+  std::string ended_;   // how the command ended while the job was written
 };
 
 } // namespace quillory::conduit
