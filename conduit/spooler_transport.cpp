@@ -23,6 +23,10 @@ namespace quillory::conduit {
 
 namespace {
 
+// How long a command whose input broke is given to end, so its exit status
+// can be told.
+constexpr int kEndingMs = 1000;
+
 std::vector<std::string> SplitOnSpaces(const std::string& command) {
   std::vector<std::string> words;
   std::istringstream in(command);
@@ -130,13 +134,18 @@ int SpoolerTransport::Write(std::span<const uint8_t> bytes) {
   if (result == OUTLIB_OK || child_ < 0) return result;
   // A command that ended early closed its input: say how it ended rather
   // than only that the pipe broke.
+  // It may still be on its way out: give it a moment, without stopping it.
   int status = 0;
-  if (::waitpid(child_, &status, WNOHANG) != child_) return result;
+  Deadline moment(kEndingMs);
+  pid_t done = 0;
+  while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && moment.RemainingMs() > 0) ::poll(nullptr, 0, 10);
+  if (done != child_) return result;
   child_ = -1;
+  // A command that failed fails the close as well; one that succeeded
+  // without taking everything fails only this write.
   ended_ = HowItEnded(status);
-  if (ended_.empty()) ended_ = "ended";
-  ended_ += " before it took the whole job";
-  return PortFailure(result, "the spooler command \"" + command_ + "\" " + ended_);
+  const std::string how = ended_.empty() ? "ended" : ended_;
+  return PortFailure(result, "the spooler command \"" + command_ + "\" " + how + " before it took the whole job");
 }
 
 int SpoolerTransport::Close() {
