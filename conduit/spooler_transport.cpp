@@ -131,25 +131,29 @@ int SpoolerTransport::Open() {
 
 int SpoolerTransport::Write(std::span<const uint8_t> bytes) {
   const int result = FdTransport::Write(bytes);
-  if (result == OUTLIB_OK || child_ < 0) return result;
+  if (result == OUTLIB_OK) return result;
   // A command that ended early closed its input: say how it ended rather
-  // than only that the pipe broke.
-  // It may still be on its way out: give it a moment, without stopping it.
-  int status = 0;
-  Deadline moment(kEndingMs);
-  pid_t done = 0;
-  while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && moment.RemainingMs() > 0) ::poll(nullptr, 0, 10);
-  if (done != child_) return result;
-  child_ = -1;
-  // A command that failed fails the close as well; one that succeeded
-  // without taking everything fails only this write.
-  ended_ = HowItEnded(status);
-  const std::string how = ended_.empty() ? "ended" : ended_;
-  return PortFailure(result, "the spooler command \"" + command_ + "\" " + how + " before it took the whole job");
+  // than only that the pipe broke. It may still be on its way out: give it
+  // a moment, without stopping it.
+  if (child_ >= 0) {
+    int status = 0;
+    Deadline moment(kEndingMs);
+    pid_t done = 0;
+    while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && moment.RemainingMs() > 0) ::poll(nullptr, 0, 10);
+    if (done != child_) return result;
+    child_ = -1;
+    // A command that failed fails the close as well; one that succeeded
+    // without taking everything fails only the writes.
+    ended_ = HowItEnded(status);
+    endedEarly_ = (ended_.empty() ? "ended" : ended_) + " before it took the whole job";
+  }
+  if (endedEarly_.empty()) return result;
+  return PortFailure(result, "the spooler command \"" + command_ + "\" " + endedEarly_);
 }
 
 int SpoolerTransport::Close() {
   FdTransport::Close(); // end of input: the command finishes the job
+  endedEarly_.clear();
   if (!ended_.empty()) {
     const std::string ended = std::exchange(ended_, std::string());
     return PortFailure(OUTLIB_ERR_WRITE, "the spooler command \"" + command_ + "\" " + ended);

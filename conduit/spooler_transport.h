@@ -22,7 +22,8 @@ public:
 private:
   pid_t child_ = -1;
   std::string command_; // as configured, for messages
-  std::string ended_;   // how the command ended while the job was written
+  std::string ended_;      // how a failed command ended while the job was written
+  std::string endedEarly_; // the same for any command that ended before taking the job
 };
 
 } // namespace quillory::conduit
