@@ -26,7 +26,7 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   const fs::path prefix = root.File("prefix");
   ProgramRun install = RunProgram("/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string()}, {},
                                   300000);
-  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  ASSERT_EQ(install.status, 0) << install.output << install.errors;
   for (const char* file : {"bin/quillory", "lib/libpressmark.so", "lib/quillory/drv-pcl.so", "lib/quillory/imgdecmp.so",
                            "include/quillory/pressmark/pressmark.h", "lib/pkgconfig/pressmark.pc",
                            "lib/cmake/Quillory/QuilloryConfig.cmake", "share/man/man1/quillory.1"})
@@ -39,13 +39,13 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   // pkg-config, from the installed .pc file.
   setenv("PKG_CONFIG_PATH", (prefix / "lib/pkgconfig").c_str(), 1);
   ProgramRun flags = RunProgram("/usr/bin/pkg-config", {"--cflags", "--libs", "pressmark"});
-  ASSERT_EQ(flags.status, 0) << flags.err;
-  EXPECT_NE(flags.out.find("-lpressmark"), std::string::npos) << flags.out;
+  ASSERT_EQ(flags.status, 0) << flags.errors;
+  EXPECT_NE(flags.output.find("-lpressmark"), std::string::npos) << flags.output;
   std::vector<std::string> compile{source + "/consumer.c", "-o", root.File("with-pkg-config").string()};
-  for (const auto& word : Words(flags.out)) compile.push_back(word);
+  for (const auto& word : Words(flags.output)) compile.push_back(word);
   compile.insert(compile.end(), extraFlags.begin(), extraFlags.end());
   ProgramRun built = RunProgram("/usr/bin/cc", compile);
-  ASSERT_EQ(built.status, 0) << built.err;
+  ASSERT_EQ(built.status, 0) << built.errors;
 
   // find_package, in a CMake project of its own.
   std::string cFlags;
@@ -54,16 +54,16 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
       RunProgram("/usr/bin/cmake", {"-S", source, "-B", root.File("consumer-build").string(),
                                     "-DCMAKE_PREFIX_PATH=" + prefix.string(), "-DCMAKE_C_FLAGS=" + cFlags},
                  {}, 300000);
-  ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+  ASSERT_EQ(configured.status, 0) << configured.output << configured.errors;
   ProgramRun made = RunProgram("/usr/bin/cmake", {"--build", root.File("consumer-build").string()}, {}, 300000);
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  ASSERT_EQ(made.status, 0) << made.output << made.errors;
 
   for (const fs::path& program : {root.File("with-pkg-config"), root.File("consumer-build") / "consumer"}) {
     SCOPED_TRACE(program.string());
     ProgramRun run = RunProgram(program.string(), {});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.errors;
     // drv-pcl, loaded from the installed plug-in folder.
-    EXPECT_EQ(run.out, "result 0 graphical 1 resolution 300\n");
+    EXPECT_EQ(run.output, "result 0 graphical 1 resolution 300\n");
   }
 }
 

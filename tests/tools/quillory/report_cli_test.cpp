@@ -40,13 +40,15 @@ TEST(ReportCommandLine, SaysWhyAReportDidNotPrint) {
   root.WriteFile("report.htm", "<p>x</p>");
   ProgramRun empty = Quillory({"print", root.File("empty.htm").string()});
   EXPECT_EQ(empty.status, 1);
-  EXPECT_NE(empty.all().find("empty.htm: no data to print (result 8)"), std::string::npos) << empty.all();
+  EXPECT_NE(empty.errors.find("empty.htm: no data to print (result 8)"), std::string::npos) << empty.all();
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--port-type", "2", "--address", "127.0.0.1", "--port", "1"}).status,
             0);
   ProgramRun refused = Quillory({"print", root.File("report.htm").string()});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.all().find("a printer connection error occurred"), std::string::npos) << refused.all();
-  EXPECT_NE(refused.all().find("drv-pcl.dll on 127.0.0.1:1"), std::string::npos) << refused.all();
+  // Refused before the report is laid out: the printer, the host and port
+  // and the system's reason, with the result code.
+  for (const char* part : {"(drv-pcl, port type 2)", "cannot connect to 127.0.0.1:1", "(result 3)"})
+    EXPECT_NE(refused.errors.find(part), std::string::npos) << part << " in " << refused.all();
 }
 
 } // namespace
