@@ -52,7 +52,9 @@ TEST_F(CommandLine, EachFailureNamesWhatFailedAndWhy) {
       {"serial device of port type 3", {"--port-type", "3", "--port-name", "COM2", "--baud", "19200"},
        "[ports]\nCOM2=/nonexistent/rfcomm0\n", "cannot open the serial port COM2 (/nonexistent/rfcomm0)"},
       {"spooler command fails", {"--port-type", "5"}, "[spooler]\ncommand=false\n",
-       "the spooler command \"false\" ended with exit status 1 (result "},
+       // When it ended (before the first write, or while the job was going
+       // out) decides whether "before it took the whole job" is said too.
+       "the spooler command \"false\" ended with exit status 1"},
       {"spooler command missing", {"--port-type", "5"}, "[spooler]\ncommand=/nonexistent/lp -o raw\n",
        "cannot start the spooler command \"/nonexistent/lp -o raw\": No such file or directory (result "},
   };
