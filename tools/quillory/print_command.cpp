@@ -238,7 +238,7 @@ int RunPrint(int argc, char** argv) {
     }
     if (LooksLikeSpreadsheet(file, head) || LooksLikeDocument(file)) {
       PrnConfig config;
-      const bool toFile = ReadConfig(&config) && config.portType == OUTLIB_PORT_FILE;
+      const bool toFile = EnsureDefaultConfig() && ReadConfig(&config) && config.portType == OUTLIB_PORT_FILE;
       if (toFile) RemoveStalePreviews();
       OfficePrint done;
       const int status = RunPrintOffice(argc, argv, &done);

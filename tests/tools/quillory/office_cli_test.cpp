@@ -20,12 +20,12 @@ TEST(OfficeCommandLine, SheetsListsTheBookInEveryFormatAsTheDialogDoes) {
            {"b.gnumeric", WriteGnumeric(book)}}) {
     root.WriteFile(name, bytes);
     ProgramRun run = Quillory({"sheets", root.File(name).string()});
-    EXPECT_EQ(run.status, 0) << name << run.output;
+    EXPECT_EQ(run.status, 0) << name << run.all();
     EXPECT_EQ(run.output, expected) << name;
   }
   ProgramRun missing = Quillory({"sheets", root.File("gone.ods").string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.output.find("gone.ods: could not open the file (result 1"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.all().find("gone.ods: could not open the file (result 1"), std::string::npos) << missing.all();
   EXPECT_EQ(Quillory({"sheets"}).status, 2);
   ProgramRun help = Quillory({"sheets", "--help"});
   EXPECT_EQ(help.status, 0);
@@ -39,15 +39,15 @@ TEST(OfficeCommandLine, PrintsASheetOrADocumentAndSaysWhyNot) {
   const std::string book = root.File("b.ods").string();
 
   ProgramRun sheet = Quillory({"print", book, "--sheet", "Notes", "--no-gridlines"});
-  ASSERT_EQ(sheet.status, 0) << sheet.output;
-  EXPECT_NE(sheet.output.find("Printed to"), std::string::npos) << sheet.output;
-  EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png"))) << sheet.output;
+  ASSERT_EQ(sheet.status, 0) << sheet.all();
+  EXPECT_NE(sheet.output.find("Printed to"), std::string::npos) << sheet.all();
+  EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png"))) << sheet.all();
   quillory::decode::DecodeResult pages = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
   ASSERT_TRUE(pages.ok()) << pages.error;
   EXPECT_EQ(pages.pages.size(), 1u); // Notes: three lines
 
   ProgramRun document = Quillory({"print", root.File("letter.psw").string(), "--no-page-numbers"});
-  EXPECT_EQ(document.status, 0) << document.output;
+  EXPECT_EQ(document.status, 0) << document.all();
 
   const struct {
     std::vector<std::string> args;
@@ -62,8 +62,8 @@ TEST(OfficeCommandLine, PrintsASheetOrADocumentAndSaysWhyNot) {
   };
   for (const auto& r : refusals) {
     ProgramRun run = Quillory(r.args);
-    EXPECT_EQ(run.status, r.status) << r.args.back() << run.output;
-    EXPECT_NE(run.output.find(r.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, r.status) << r.args.back() << run.all();
+    EXPECT_NE(run.all().find(r.says), std::string::npos) << run.all();
   }
 }
 
