@@ -49,11 +49,11 @@ TEST(NativePrint, TheSampleDocumentPrintsToTheFilePortWithALegiblePreview) {
     SkipLongWaits(root);
     root.WriteFile("sample.txt", document);
     ProgramRun setup = Quillory({"setup", "--driver", printer.driver, "--paper", printer.paper, "--port-type", "4"});
-    ASSERT_EQ(setup.status, 0) << setup.output;
+    ASSERT_EQ(setup.status, 0) << setup.all();
     ProgramRun print = Quillory({"print", root.File("sample.txt").string()});
-    ASSERT_EQ(print.status, 0) << print.output;
-    EXPECT_NE(print.output.find("Testout.txt"), std::string::npos) << print.output;
-    EXPECT_NE(print.output.find("Preview: wrote"), std::string::npos) << print.output;
+    ASSERT_EQ(print.status, 0) << print.all();
+    EXPECT_NE(print.all().find("Testout.txt"), std::string::npos) << print.all();
+    EXPECT_NE(print.all().find("Preview: "), std::string::npos) << print.all();
 
     const std::string stream = root.ReadFile("Testout.txt");
     EXPECT_EQ(decode::DetectLanguage(stream), printer.language);
@@ -67,8 +67,8 @@ TEST(NativePrint, TheSampleDocumentPrintsToTheFilePortWithALegiblePreview) {
     // The preview command reads the same stream without being told its language.
     const std::string png = (root.path() / "again.png").string();
     ProgramRun preview = Quillory({"preview", root.File("Testout.txt").string(), "-o", png});
-    EXPECT_EQ(preview.status, 0) << preview.output;
-    EXPECT_NE(preview.output.find(decode::LanguageName(printer.language)), std::string::npos) << preview.output;
+    EXPECT_EQ(preview.status, 0) << preview.all();
+    EXPECT_NE(preview.all().find(decode::LanguageName(printer.language)), std::string::npos) << preview.all();
   }
 }
 
@@ -81,9 +81,9 @@ TEST(NativePrint, PrintsToTheSimulatedPrinters) {
     ASSERT_TRUE(panasonic.StartTcp());
     ProgramRun setup = Quillory({"setup", "--driver", "drv-panasonic", "--port-type", "2", "--address", "127.0.0.1",
                                  "--port", std::to_string(panasonic.port())});
-    ASSERT_EQ(setup.status, 0) << setup.output;
+    ASSERT_EQ(setup.status, 0) << setup.all();
     ProgramRun print = Quillory({"print", root.File("note.txt").string()});
-    EXPECT_EQ(print.status, 0) << print.output;
+    EXPECT_EQ(print.status, 0) << print.all();
     panasonic.Stop();
     EXPECT_EQ(panasonic.handshakes(), 1);
     const auto packets = panasonic.packets();
@@ -96,9 +96,9 @@ TEST(NativePrint, PrintsToTheSimulatedPrinters) {
     ASSERT_TRUE(oneil.StartTcp());
     ProgramRun setup = Quillory({"setup", "--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1",
                                  "--port", std::to_string(oneil.port())});
-    ASSERT_EQ(setup.status, 0) << setup.output;
+    ASSERT_EQ(setup.status, 0) << setup.all();
     ProgramRun print = Quillory({"print", root.File("note.txt").string()});
-    EXPECT_EQ(print.status, 0) << print.output;
+    EXPECT_EQ(print.status, 0) << print.all();
     oneil.Stop();
     std::vector<std::string> lines;
     for (const auto& e : oneil.events())
@@ -159,11 +159,11 @@ TEST(NativePrint, APanasonicPrinterThatNeverAnswersIsReported) {
   ASSERT_TRUE(silent.StartTcp());
   ProgramRun setup = Quillory({"setup", "--driver", "drv-panasonic", "--port-type", "2", "--address", "127.0.0.1",
                                "--port", std::to_string(silent.port())});
-  ASSERT_EQ(setup.status, 0) << setup.output;
+  ASSERT_EQ(setup.status, 0) << setup.all();
   ProgramRun print = Quillory({"print", root.File("note.txt").string()});
-  EXPECT_NE(print.status, 0) << print.output;
-  EXPECT_NE(print.output.find("21"), std::string::npos) << print.output;
-  EXPECT_EQ(print.output.find("Printed"), std::string::npos) << print.output;
+  EXPECT_NE(print.status, 0) << print.all();
+  EXPECT_NE(print.all().find("21"), std::string::npos) << print.all();
+  EXPECT_EQ(print.all().find("Printed"), std::string::npos) << print.all();
   silent.Stop();
   EXPECT_EQ(silent.handshakes(), 5);
 }

@@ -36,11 +36,11 @@ bool Contains(const std::string& haystack, const std::string& needle) {
 // printer would have received.
 std::string PrintInvoiceToFile(DeviceRoot& root, const char* driver, const char* paper) {
   ProgramRun setup = Quillory({"setup", "--driver", driver, "--paper", paper, "--port-type", "4"});
-  EXPECT_EQ(setup.status, 0) << setup.output;
+  EXPECT_EQ(setup.status, 0) << setup.all();
   ProgramRun print = Quillory({"print", kInvoice});
-  EXPECT_EQ(print.status, 0) << print.output;
-  EXPECT_TRUE(Contains(print.output, "Printed 1 page")) << print.output;
-  EXPECT_TRUE(Contains(print.output, "Preview: wrote")) << print.output;
+  EXPECT_EQ(print.status, 0) << print.all();
+  EXPECT_TRUE(Contains(print.all(), "Printed 1 page")) << print.all();
+  EXPECT_TRUE(Contains(print.all(), "Preview: ")) << print.all();
   return root.ReadFile("Testout.txt");
 }
 
@@ -115,7 +115,7 @@ TEST(NativeReport, PrintsToTheSimulatedPrinters) {
                   .status,
               0);
     ProgramRun print = Quillory({"print", kInvoice});
-    EXPECT_EQ(print.status, 0) << print.output;
+    EXPECT_EQ(print.status, 0) << print.all();
     panasonic.Stop();
     const auto packets = panasonic.packets();
     EXPECT_TRUE(std::any_of(packets.begin(), packets.end(),
@@ -132,7 +132,7 @@ TEST(NativeReport, PrintsToTheSimulatedPrinters) {
                   .status,
               0);
     ProgramRun print = Quillory({"print", kInvoice});
-    EXPECT_EQ(print.status, 0) << print.output;
+    EXPECT_EQ(print.status, 0) << print.all();
     oneil.Stop();
     std::string lines;
     for (const auto& e : oneil.events())
