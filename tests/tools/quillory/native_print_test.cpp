@@ -139,14 +139,14 @@ TEST(NativePrint, StatusSaysWhatThePrinterAnswered) {
     config.port = U16(port);
     WriteTestConfig(config);
     ProgramRun status = Quillory({"status"});
-    EXPECT_EQ(status.status, c.exitStatus) << status.output;
-    EXPECT_NE(status.output.find("drv-oneil-8i.dll on 127.0.0.1:" + port), std::string::npos) << status.output;
-    EXPECT_NE(status.output.find(c.output), std::string::npos) << status.output;
+    EXPECT_EQ(status.status, c.exitStatus) << status.all();
+    EXPECT_NE(status.all().find("drv-oneil-8i.dll on 127.0.0.1:" + port), std::string::npos) << status.all();
+    EXPECT_NE(status.all().find(c.output), std::string::npos) << status.all();
   }
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-paxar-6017", "--port-type", "4"}).status, 0);
   ProgramRun paxar = Quillory({"status"});
   EXPECT_EQ(paxar.status, 1);
-  EXPECT_NE(paxar.output.find("cannot ask the printer for its status (result 9)"), std::string::npos) << paxar.output;
+  EXPECT_NE(paxar.all().find("cannot ask the printer for its status (result 9)"), std::string::npos) << paxar.all();
 }
 
 TEST(NativePrint, APanasonicPrinterThatNeverAnswersIsReported) {
