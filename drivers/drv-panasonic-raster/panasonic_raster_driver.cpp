@@ -39,10 +39,8 @@ QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
   if (!job) return PRN_ERR_FAILED;
   if (int result = quillory::InitRasterJob(&job->raster, &quillory::panasonic_raster::kHooks); result != PRN_OK)
     return result;
-  job->link.reset(new (std::nothrow) PanasonicLink{});
-  if (!job->link) return PRN_ERR_FAILED;
   // A failed open has already released the port, so the job simply goes.
-  const int result = quillory::LinkOpen(job->link.get());
+  const int result = quillory::LinkOpen(&job->link);
   if (result == PRN_OK) *handle = job.release();
   return result;
 }
@@ -50,7 +48,7 @@ QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
 QY_DRIVER_ENTRY int PrnClose(PrnJob handle) {
   if (!handle) return PRN_ERR_NO_JOB;
   std::unique_ptr<PanasonicRasterJob> job(AsJob(handle));
-  const int result = quillory::LinkClose(job->link.get());
+  const int result = quillory::LinkClose(&job->link);
   job->raster.canvas.DestroyCanvas();
   return result; // the link, the barcodes and the job go with `job`
 }
@@ -67,8 +65,8 @@ QY_RASTER_DRIVER_COMMON_ENTRIES(AsRaster, kFontFactor)
 
 QY_DRIVER_ENTRY int PrnWrite(PrnJob handle, const unsigned char* bytes, int length) {
   // Raw bytes for the printer, outside any packet; never reports a failure.
-  if (!handle || !AsJob(handle)->link) return PRN_OK;
-  return quillory::RasterWrite(AsJob(handle)->link->port, bytes, length);
+  if (!handle) return PRN_OK;
+  return quillory::RasterWrite(AsJob(handle)->link.port, bytes, length);
 }
 
 QY_DRIVER_ENTRY int PrnGetPrintCap(PrnJob, PrnPrintCap* cap) {

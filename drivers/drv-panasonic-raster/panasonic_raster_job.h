@@ -5,7 +5,6 @@
 #include "drivers/common/panasonic_link.h"
 #include "drivers/common/raster_job.h"
 
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -37,7 +36,7 @@ struct PanasonicRasterJob {
   // First, so the handle, this record and its RasterJob share one address.
   // Its port stays 0: the link owns the port.
   RasterJob raster;
-  std::unique_ptr<PanasonicLink> link;
+  PanasonicLink link;
   std::vector<BarcodeItem> barcodes;
 };
 

@@ -42,7 +42,7 @@ const BarcodeItem* BarcodeAt(const PanasonicRasterJob& job, int line) {
 int SendPage(RasterJob* raster) {
   PanasonicRasterJob& job = *AsPanasonicJob(raster);
   RasterCanvas& canvas = raster->canvas;
-  PanasonicLink* link = job.link.get();
+  PanasonicLink* link = &job.link;
 
   uint8_t* line = nullptr;
   int walk = canvas.FirstLine(&line);
