@@ -2,9 +2,12 @@
 # print manager (`pkg-config --libs pressmark`, or find_package(Quillory) and
 # the target Quillory::pressmark):
 #   bin/                 the quillory command line
-#   lib/                 the print manager and the libraries it stands on
-#   lib/quillory/        the plug-ins: printer drivers and the image decoder
-#   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h")
+#   lib/                 the print manager and the libraries it stands on, the
+#                        renderer (libvellum.so) and the report builder (QYFormwork.so)
+#   lib/quillory/        the plug-ins: printer drivers, the image decoder and the
+#                        automation server
+#   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h"),
+#                        the renderer's and the report builder's
 #   lib/pkgconfig/       pressmark.pc
 #   lib/cmake/Quillory/  the CMake package
 #   share/man/man1/      quillory.1
@@ -20,10 +23,18 @@ install(TARGETS ${qy_public_libraries} EXPORT QuilloryTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory)
 target_include_directories(pressmark INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quillory>)
 
-# Plug-ins, loaded by name at run time: every registered driver and the
-# image decoder.
+# Libraries the command line links besides the print manager's, and the
+# report builder an application loads or links.
+foreach(library quillory-com vellum formwork)
+  if(TARGET ${library})
+    install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
+endforeach()
+
+# Plug-ins, loaded by name at run time: every registered driver, the image
+# decoder and the automation server.
 get_property(qy_plugins GLOBAL PROPERTY QY_DRIVER_TARGETS)
-foreach(plugin ${qy_plugins} imgdecmp)
+foreach(plugin ${qy_plugins} imgdecmp PressmarkAuto)
   if(TARGET ${plugin})
     install(TARGETS ${plugin} LIBRARY DESTINATION ${QY_PLUGIN_DIR})
   endif()
@@ -42,7 +53,9 @@ foreach(header
     platform/export.h
     platform/types.h
     platform/graphics/bitmap.h
-    platform/string_list.h)
+    platform/string_list.h
+    interfaces/vellum.h
+    formwork/formwork.h)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory/${folder})
 endforeach()

@@ -29,10 +29,21 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   ASSERT_EQ(install.status, 0) << install.output << install.errors;
   for (const char* file : {"bin/quillory", "lib/libpressmark.so", "lib/quillory/drv-pcl.so", "lib/quillory/imgdecmp.so",
                            "include/quillory/pressmark/pressmark.h", "lib/pkgconfig/pressmark.pc",
-                           "lib/cmake/Quillory/QuilloryConfig.cmake", "share/man/man1/quillory.1"})
+                           "lib/cmake/Quillory/QuilloryConfig.cmake", "share/man/man1/quillory.1",
+                           "lib/libvellum.so", "lib/QYFormwork.so", "lib/quillory/PressmarkAuto.so",
+                           "include/quillory/interfaces/vellum.h", "include/quillory/formwork/formwork.h"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
 
   WriteTestConfig({.driver = u"drv-pcl.dll", .portType = 4});
+
+  // The installed command line finds every library it links in the tree
+  // itself, and prints a report through the installed renderer.
+  const std::string report = std::string(QY_SOURCE_DIR) + "/samples/invoice.htm";
+  ProgramRun printed = RunProgram((prefix / "bin/quillory").string(), {"print", "--no-preview", report});
+  EXPECT_EQ(printed.status, 0) << printed.output << printed.errors;
+  ASSERT_TRUE(fs::is_regular_file(root.File("Testout.txt"))) << printed.output << printed.errors;
+  EXPECT_GT(fs::file_size(root.File("Testout.txt")), 0u);
+
   const std::string source = std::string(QY_SOURCE_DIR) + "/tests/install/consumer";
   const std::vector<std::string> extraFlags = Words(QY_CONSUMER_FLAGS);
 
