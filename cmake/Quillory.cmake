@@ -33,6 +33,19 @@ function(qy_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillory-test-support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's headers are half the compile time of a test file: every test
+  # program reads them from one precompiled copy (tests/CMakeLists.txt).
+  # A C source among them (a C client of a plain C interface) goes without;
+  # a program whose flags differ from the copy's reads the headers itself.
+  if(TARGET quillory-test-headers)
+    target_precompile_headers(${name} REUSE_FROM quillory-test-headers)
+    foreach(source ${ARG_SOURCES})
+      if(source MATCHES "\\.c$")
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   # The sanitizer build's leak checker skips the leaks listed there, in the
   # test and in every program it starts.
