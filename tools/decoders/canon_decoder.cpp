@@ -22,7 +22,7 @@ struct SentLine {
 
 class CanonReader {
 public:
-  explicit CanonReader(std::string_view s) : s_(s), scratch_(kMaxLineBytes) {}
+  CanonReader(std::string_view s, PageSink sink) : s_(s), scratch_(kMaxLineBytes) { result_.pageSink = std::move(sink); }
 
   DecodeResult Run() {
     while (pos_ < s_.size() && result_.ok()) Step();
@@ -127,7 +127,7 @@ private:
         ExpandPackBits(line.data, page.Row(static_cast<int>(line.y)), lineBytes_, &produced, &problem);
       }
     }
-    result_.pages.push_back(std::move(page));
+    result_.AddPage(std::move(page), offset);
     lines_.clear();
     lineBytes_ = 0;
     y_ = 0;
@@ -143,7 +143,7 @@ private:
   }
 
   void Record(std::size_t offset, std::string text) {
-    result_.commands.push_back({offset, static_cast<int>(result_.pages.size()), std::move(text)});
+    result_.AddCommand(offset, static_cast<int>(result_.pageCount), std::move(text));
   }
   void Fail(std::size_t offset, std::string message) { result_.Fail(offset, std::move(message)); }
 
@@ -162,6 +162,8 @@ private:
 
 }  // namespace
 
-DecodeResult DecodeCanon(std::string_view stream) { return CanonReader(stream).Run(); }
+DecodeResult DecodeCanon(std::string_view stream, PageSink sink) {
+  return CanonReader(stream, std::move(sink)).Run();
+}
 
 }  // namespace quillory::decode

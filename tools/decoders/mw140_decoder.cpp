@@ -76,8 +76,7 @@ std::size_t Mw140StreamReader::Step(std::string_view s, std::size_t offset, std:
     case kFormFeed:
       StartSheet();
       Record(offset, "FF");
-      result_.pages.push_back(std::move(sheet_));
-      ++sheetsFed_;
+      result_.AddPage(std::move(sheet_), offset);
       sheet_ = PageImage{};
       sheetOpen_ = false;
       line_ = 0;
@@ -123,22 +122,22 @@ void Mw140StreamReader::StartSheet() {
 }
 
 void Mw140StreamReader::Record(std::size_t offset, std::string text) {
-  result_.commands.push_back({offset, sheetsFed_, std::move(text)});
+  result_.AddCommand(offset, static_cast<int>(result_.pageCount), std::move(text));
 }
 
 DecodeResult Mw140StreamReader::Finish() {
   if (!pending_.empty() && !failed()) Fail(consumed_, "stream ends inside a command");
   if (sheetOpen_) {
     if (result_.ok()) Fail(consumed_ + pending_.size(), "stream ends before the sheet was fed out (FF missing)");
-    result_.pages.push_back(std::move(sheet_));
+    result_.AddPage(std::move(sheet_), consumed_ + pending_.size());
     sheetOpen_ = false;
   }
   pending_.clear();
   return std::move(result_);
 }
 
-DecodeResult DecodeMw140(std::string_view stream) {
-  Mw140StreamReader reader;
+DecodeResult DecodeMw140(std::string_view stream, PageSink sink) {
+  Mw140StreamReader reader(std::move(sink));
   reader.Feed(stream);
   return reader.Finish();
 }

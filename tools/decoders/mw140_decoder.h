@@ -35,6 +35,8 @@ enum class Mw140Event { kInitialised, kSheetFed };
 // the first error the rest of the stream is passed over.
 class Mw140StreamReader {
 public:
+  // With a sink, each sheet goes there as it is fed out instead of being kept.
+  explicit Mw140StreamReader(PageSink sink = {}) { result_.pageSink = std::move(sink); }
   std::vector<Mw140Event> Feed(std::string_view bytes);
   // Ends the stream: a sheet whose form feed never came is kept (and
   // reported), and the pages and commands are handed over.
@@ -63,9 +65,8 @@ private:
   bool sheetOpen_ = false;
   int line_ = 0;
   int mode_ = 0;
-  int sheetsFed_ = 0;
 };
 
-DecodeResult DecodeMw140(std::string_view stream);
+DecodeResult DecodeMw140(std::string_view stream, PageSink sink = {});
 
 }  // namespace quillory::decode

@@ -11,7 +11,9 @@ constexpr std::size_t kMaxEzLength = 64;
 
 class OneilReader {
 public:
-  OneilReader(std::string_view s, int lineBytes) : s_(s), lineBytes_(lineBytes) {}
+  OneilReader(std::string_view s, int lineBytes, PageSink sink) : s_(s), lineBytes_(lineBytes) {
+    result_.pageSink = std::move(sink);
+  }
 
   DecodeResult Run() {
     if (lineBytes_ <= 0 || lineBytes_ > 1024) {
@@ -20,7 +22,7 @@ public:
     }
     while (pos_ < s_.size() && result_.ok()) Step();
     if (result_.ok() && inBlock_) result_.Fail(pos_, "stream ends inside a graphics block (ESC E missing)");
-    if (pageOpen_ || lines_ > 0) FinishPage();
+    if ((pageOpen_ || lines_ > 0) && !result_.LimitReached()) FinishPage(pos_);
     return std::move(result_);
   }
 
@@ -87,20 +89,21 @@ private:
       // Nothing to draw.
     } else if (number("BACK:", &value)) {
       // Every page of the 4-inch printer starts by backing the paper up.
-      if (pageOpen_ || lines_ > 0) FinishPage();
+      if (pageOpen_ || lines_ > 0) FinishPage(start);
+      if (!result_.ok()) return;
       pageOpen_ = true;
     } else if (number("AHEAD:", &value)) {
     } else {
       return Fail(start, "unknown EZ command {" + std::string(body) + "}");
     }
-    result_.commands.push_back({start, static_cast<int>(result_.pages.size()), "EZ{" + std::string(body) + "}"});
+    result_.AddCommand(start, static_cast<int>(result_.pageCount), "EZ{" + std::string(body) + "}");
   }
 
   void GraphicsLine(std::size_t start) {
     if (!inBlock_) return Fail(start, "graphics line outside a graphics block");
     ++pos_;
-    std::size_t at = rows_.size();
-    rows_.resize(at + static_cast<std::size_t>(lineBytes_), 0);
+    // The line is taken onto the page only once its whole run list checked out.
+    line_.assign(static_cast<std::size_t>(lineBytes_), 0);
     int filled = 0;
     while (filled < lineBytes_) {
       if (pos_ + 1 >= s_.size()) return Fail(start, "graphics line cut off");
@@ -110,27 +113,40 @@ private:
       if (count == 0) return Fail(start, "graphics line with a run of 0 bytes");
       if (count > lineBytes_ - filled)
         return Fail(start, "graphics line describes more than " + std::to_string(lineBytes_) + " bytes");
-      std::memset(rows_.data() + at + filled, value, static_cast<std::size_t>(count));
+      std::memset(line_.data() + filled, value, static_cast<std::size_t>(count));
       filled += count;
     }
+    if (!RoomFor(start, 1)) return;
+    rows_.insert(rows_.end(), line_.begin(), line_.end());
     ++lines_;
-    if (rows_.size() > kMaxPageBytes) Fail(start, "page too long");
   }
 
   void Feed(std::size_t start, int n) {
+    if (!RoomFor(start, n)) return;
     rows_.resize(rows_.size() + static_cast<std::size_t>(n) * static_cast<std::size_t>(lineBytes_), 0);
     lines_ += n;
-    if (rows_.size() > kMaxPageBytes) Fail(start, "page too long");
   }
 
-  void FinishPage() {
+  // Whether `lines` more lines still fit on the page.
+  bool RoomFor(std::size_t start, int lines) {
+    if (rows_.size() + static_cast<std::size_t>(lines) * static_cast<std::size_t>(lineBytes_) <= kMaxPageBytes)
+      return true;
+    Fail(start, "page too long");
+    return false;
+  }
+
+  void FinishPage(std::size_t offset) {
+    // The lines collected are the page's rows as they stand.
     PageImage page;
-    PageImage::Make(lineBytes_ * 8, lines_, &page, 203);
-    if (!rows_.empty()) std::memcpy(page.bits.data(), rows_.data(), std::min(rows_.size(), page.bits.size()));
-    result_.pages.push_back(std::move(page));
-    rows_.clear();
+    page.width = lineBytes_ * 8;
+    page.height = lines_;
+    page.rowBytes = lineBytes_;
+    page.dpi = 203;
+    page.bits = std::move(rows_);
+    rows_ = {};
     lines_ = 0;
     pageOpen_ = false;
+    result_.AddPage(std::move(page), offset);
   }
 
   void Fail(std::size_t offset, std::string message) { result_.Fail(offset, std::move(message)); }
@@ -139,7 +155,8 @@ private:
   int lineBytes_;
   std::size_t pos_ = 0;
   DecodeResult result_;
-  std::vector<uint8_t> rows_;
+  std::vector<uint8_t> rows_;  // the page's lines so far
+  std::vector<uint8_t> line_;  // the graphics line being read
   int lines_ = 0;
   bool inBlock_ = false;
   bool pageOpen_ = false;
@@ -147,6 +164,8 @@ private:
 
 }  // namespace
 
-DecodeResult DecodeOneilEz(std::string_view stream, int lineBytes) { return OneilReader(stream, lineBytes).Run(); }
+DecodeResult DecodeOneilEz(std::string_view stream, int lineBytes, PageSink sink) {
+  return OneilReader(stream, lineBytes, std::move(sink)).Run();
+}
 
 }  // namespace quillory::decode

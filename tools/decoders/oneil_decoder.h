@@ -24,6 +24,7 @@ namespace quillory::decode {
 inline constexpr int kOneil4tLineBytes = 104;
 inline constexpr int kOneil2tLineBytes = 48;
 
-DecodeResult DecodeOneilEz(std::string_view stream, int lineBytes);
+// With a sink, each page goes there as soon as the next one starts.
+DecodeResult DecodeOneilEz(std::string_view stream, int lineBytes, PageSink sink = {});
 
 }  // namespace quillory::decode

@@ -76,6 +76,36 @@ void DecodeResult::Fail(std::size_t offset, std::string message) {
   errorOffset = offset;
 }
 
+bool DecodeResult::AddPage(PageImage&& page, std::size_t offset) {
+  if (limitReached_) return false;
+  const std::size_t bytes = page.bits.size();
+  if (pageCount >= kMaxPages) {
+    Fail(offset, "the stream holds more than " + std::to_string(kMaxPages) + " pages; the rest is not decoded");
+    limitReached_ = true;
+  } else if (bytes > kMaxTotalPageBytes - totalPageBytes) {
+    Fail(offset, "the stream's pages add up to more than " + std::to_string(kMaxTotalPageBytes >> 20) +
+                     " MB of page bitmaps; the rest is not decoded");
+    limitReached_ = true;
+  }
+  if (limitReached_) return false;
+  totalPageBytes += bytes;
+  const std::size_t index = pageCount++;
+  if (pageSink) {
+    pageSink(index, std::move(page));
+  } else {
+    pages.push_back(std::move(page));
+  }
+  return true;
+}
+
+void DecodeResult::AddCommand(std::size_t offset, int page, std::string text) {
+  if (commands.size() >= kMaxCommands) {
+    ++droppedCommands;
+    return;
+  }
+  commands.push_back({offset, page, std::move(text)});
+}
+
 std::string HexByte(uint8_t byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);

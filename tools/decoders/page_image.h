@@ -5,6 +5,7 @@
 // to bottom.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@ namespace quillory::decode {
 // Largest page bitmap a decoder will allocate; a stream that asks for more is
 // reported as malformed instead of exhausting memory.
 inline constexpr std::size_t kMaxPageBytes = 64u * 1024u * 1024u;
+// A stream of a few kilobytes can describe thousands of such pages, so the
+// whole stream is held to these too: the pages it decodes to, and their page
+// bitmaps in all (1 GiB is over a thousand Letter pages at 300 dpi). A decoder
+// stops at the first page past either limit and reports it.
+inline constexpr std::size_t kMaxPages = 10000;
+inline constexpr std::size_t kMaxTotalPageBytes = 1024u * 1024u * 1024u;
+// Commands recorded per stream; further ones are counted, not kept.
+inline constexpr std::size_t kMaxCommands = 100000;
 
 struct PageImage {
   int width = 0;     // dots per row
@@ -48,17 +57,39 @@ struct StreamCommand {
   std::string text;        // readable form, e.g. "EZ{LP}" or "ESC*rQ1"
 };
 
+// Takes each page as soon as the decoder has finished it; index counts the
+// pages of the stream from 0. A caller that writes pages out this way holds
+// one page at a time, however long the stream.
+using PageSink = std::function<void(std::size_t index, PageImage&& page)>;
+
 struct DecodeResult {
+  // The decoded pages in order, unless a page sink took them.
   std::vector<PageImage> pages;
-  std::vector<StreamCommand> commands;
+  std::vector<StreamCommand> commands;  // at most kMaxCommands
+  std::size_t droppedCommands = 0;      // recognised beyond kMaxCommands
   // First problem found; empty when the stream decoded cleanly. Pages decoded
   // before a problem (and a page cut short by it) are still returned.
   std::string error;
   std::size_t errorOffset = 0;
+  // When set, finished pages go here instead of into `pages`.
+  PageSink pageSink;
+  std::size_t pageCount = 0;       // pages handed out so far, kept or sunk
+  std::size_t totalPageBytes = 0;  // their bitmap bytes
 
   bool ok() const { return error.empty(); }
   // Keeps the first problem only: later ones are usually its consequences.
   void Fail(std::size_t offset, std::string message);
+
+  // Hands a finished page out: to the sink, or into `pages`. A page past
+  // kMaxPages or kMaxTotalPageBytes is dropped instead, the problem recorded
+  // at `offset`, and false returned: the decoder stops there.
+  bool AddPage(PageImage&& page, std::size_t offset);
+  bool LimitReached() const { return limitReached_; }
+  // Records a command (see kMaxCommands).
+  void AddCommand(std::size_t offset, int page, std::string text);
+
+private:
+  bool limitReached_ = false;
 };
 
 std::string HexByte(uint8_t byte);  // "0x1B"

@@ -48,13 +48,15 @@ enum class State { kNoPage, kInBlock, kBlockClosed, kAwaitingData, kAfterBarcode
 
 class PanasonicReader {
 public:
-  PanasonicReader(std::string_view s, std::span<const PanasonicPageShape> shapes) : shapes_(shapes) {
+  PanasonicReader(std::string_view s, std::span<const PanasonicPageShape> shapes, PageSink sink) : shapes_(shapes) {
+    result_.pageSink = std::move(sink);
     result_.packets = ParsePanasonicPackets(s);
     if (!result_.packets.ok()) result_.Fail(result_.packets.errorOffset, result_.packets.error);
   }
 
   PanasonicDecodeResult Run() {
     for (const PanasonicPacket& packet : result_.packets.packets) {
+      if (stopped_ || result_.LimitReached()) break;
       if (packet.resend || !packet.crcOk) continue;
       if (packet.command == "PD") {
         LinePacket(packet);
@@ -74,7 +76,7 @@ public:
     const std::size_t end = result_.packets.packets.empty() ? 0 : result_.packets.packets.back().offset;
     if (state_ == State::kInBlock) Fail(end, "stream ends inside a block (no line packet with bit 15)");
     if (state_ == State::kAwaitingData) Fail(end, "stream ends after barcode parameters without their data");
-    if (state_ != State::kNoPage) FinishPage();
+    if (state_ != State::kNoPage && !stopped_ && !result_.LimitReached()) FinishPage();
     return std::move(result_);
   }
 
@@ -98,7 +100,17 @@ private:
     const int index = static_cast<int>(field & 0x7FFF);
     Block& block = blocks_.back();
     const std::size_t need = static_cast<std::size_t>(index + kPacketLines) * kLineBytes;
-    if (block.rows.size() < need) block.rows.resize(need, 0);
+    if (block.rows.size() < need) {
+      // The page is held block by block until it ends: its blocks together
+      // must fit in one page bitmap.
+      if (need - block.rows.size() > kMaxPageBytes - pageBytes_) {
+        Fail(packet.offset, "page too large");
+        stopped_ = true;
+        return;
+      }
+      pageBytes_ += need - block.rows.size();
+      block.rows.resize(need, 0);
+    }
     for (int slot = 0; slot < kPacketLines; ++slot) {
       const auto* src = reinterpret_cast<const uint8_t*>(packet.payload.data()) + 2 + slot * kLineBytes;
       uint8_t* dst = block.rows.data() + static_cast<std::size_t>(index + slot) * kLineBytes;
@@ -136,12 +148,12 @@ private:
 
   const PanasonicPageShape* Shape() const {
     if (shapes_.empty()) return nullptr;
-    return &shapes_[std::min(result_.pages.size(), shapes_.size() - 1)];
+    return &shapes_[std::min(result_.pageCount, shapes_.size() - 1)];
   }
 
   // Lays the page's blocks out one below the other.
   void FinishPage() {
-    const int pageIndex = static_cast<int>(result_.pages.size());
+    const int pageIndex = static_cast<int>(result_.pageCount);
     const std::size_t offset = blocks_.empty() ? 0 : blocks_.front().offset;
     std::vector<int> barcodeLines;
     for (const Block& b : blocks_)
@@ -200,8 +212,9 @@ private:
       placed.line = starts[k] + lengths[k] - 1;
       result_.barcodes.push_back(std::move(placed));
     }
-    result_.pages.push_back(std::move(page));
+    result_.AddPage(std::move(page), offset);
     blocks_.clear();
+    pageBytes_ = 0;
     state_ = State::kNoPage;
   }
 
@@ -210,6 +223,8 @@ private:
   std::span<const PanasonicPageShape> shapes_;
   PanasonicDecodeResult result_;
   std::vector<Block> blocks_;
+  std::size_t pageBytes_ = 0;  // held by blocks_
+  bool stopped_ = false;
   State state_ = State::kNoPage;
   std::string parameters_;
 };
@@ -315,8 +330,9 @@ bool DecodePanasonicBarcode(std::string_view p, std::string_view d, PanasonicBar
   return false;
 }
 
-PanasonicDecodeResult DecodePanasonic(std::string_view stream, std::span<const PanasonicPageShape> shapes) {
-  return PanasonicReader(stream, shapes).Run();
+PanasonicDecodeResult DecodePanasonic(std::string_view stream, std::span<const PanasonicPageShape> shapes,
+                                      PageSink sink) {
+  return PanasonicReader(stream, shapes, std::move(sink)).Run();
 }
 
 }  // namespace quillory::decode

@@ -54,8 +54,10 @@ struct PanasonicDecodeResult : DecodeResult {
 };
 
 // shapes[i] describes page i; pages past the end of the list use the last
-// entry; an empty list decodes every page without a shape.
-PanasonicDecodeResult DecodePanasonic(std::string_view stream, std::span<const PanasonicPageShape> shapes = {});
+// entry; an empty list decodes every page without a shape. With a sink, each
+// page goes there as soon as it ends.
+PanasonicDecodeResult DecodePanasonic(std::string_view stream, std::span<const PanasonicPageShape> shapes = {},
+                                      PageSink sink = {});
 
 // Decodes one barcode from its parameter and data payloads; false with a
 // reason in *problem when they do not fit together.

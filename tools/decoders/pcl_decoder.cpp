@@ -22,20 +22,20 @@ struct Parameter {
 
 class PclReader {
 public:
-  explicit PclReader(std::string_view s) : s_(s) {}
+  PclReader(std::string_view s, PageSink sink) : s_(s) { result_.pageSink = std::move(sink); }
 
   DecodeResult Run() {
     while (pos_ < s_.size() && result_.ok()) Step();
     if (result_.ok()) {
       if (inRaster_) {
         result_.Fail(pos_, "stream ends inside raster graphics (ESC*rC missing)");
-        EjectPage();
+        EjectPage(pos_);
       } else if (pageStarted_) {
         result_.Fail(pos_, "stream ends before the page was ejected (ESC E missing)");
-        EjectPage();
+        EjectPage(pos_);
       }
     } else if (pageStarted_) {
-      EjectPage();  // keep what was decoded for the caller to look at
+      EjectPage(pos_);  // keep what was decoded for the caller to look at
     }
     return std::move(result_);
   }
@@ -244,22 +244,22 @@ private:
 
   void Reset(std::size_t start) {
     if (inRaster_) return Fail(start, "reset inside raster graphics (ESC*rC missing)");
-    if (pageStarted_) EjectPage();
+    if (pageStarted_) EjectPage(start);
     width_ = height_ = 0;
     method_ = 0;
     resolution_ = 75;
     Record(start, "ESC E");
   }
 
-  void EjectPage() {
-    result_.pages.push_back(std::move(page_));
+  void EjectPage(std::size_t offset) {
+    result_.AddPage(std::move(page_), offset);
     page_ = PageImage{};
     pageStarted_ = false;
     inRaster_ = false;
   }
 
   void Record(std::size_t offset, std::string text) {
-    result_.commands.push_back({offset, static_cast<int>(result_.pages.size()), std::move(text)});
+    result_.AddCommand(offset, static_cast<int>(result_.pageCount), std::move(text));
   }
   void Fail(std::size_t offset, std::string message) { result_.Fail(offset, std::move(message)); }
 
@@ -274,6 +274,6 @@ private:
 
 }  // namespace
 
-DecodeResult DecodePcl(std::string_view stream) { return PclReader(stream).Run(); }
+DecodeResult DecodePcl(std::string_view stream, PageSink sink) { return PclReader(stream, std::move(sink)).Run(); }
 
 }  // namespace quillory::decode

@@ -19,6 +19,7 @@
 
 namespace quillory::decode {
 
-DecodeResult DecodePcl(std::string_view stream);
+// With a sink, each page goes there as soon as it is ejected.
+DecodeResult DecodePcl(std::string_view stream, PageSink sink = {});
 
 }  // namespace quillory::decode

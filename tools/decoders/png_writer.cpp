@@ -35,6 +35,8 @@ bool WriteRows(std::FILE* file, const PageImage& page, const std::vector<png_byt
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
+  // In a greyscale PNG a 0 bit is black; the page stores black as 1.
+  png_set_invert_mono(png);
   png_write_image(png, const_cast<png_bytepp>(rows.data()));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -47,13 +49,11 @@ bool WritePng(const PageImage& page, const std::string& path) {
   if (page.width <= 0 || page.height <= 0 || page.rowBytes < (page.width + 7) / 8 ||
       page.bits.size() < static_cast<std::size_t>(page.rowBytes) * static_cast<std::size_t>(page.height))
     return false;
-  // In a greyscale PNG a 0 bit is black; the page stores black as 1, so the
-  // rows are written inverted.
-  std::vector<uint8_t> inverted(page.bits.begin(),
-                                page.bits.begin() + static_cast<std::ptrdiff_t>(page.rowBytes) * page.height);
-  for (auto& byte : inverted) byte = static_cast<uint8_t>(~byte);
+  // libpng inverts each row as it writes it (see WriteRows), so the page is
+  // written straight from its own bits, with no copy of its size.
   std::vector<png_bytep> rows(static_cast<std::size_t>(page.height));
-  for (int y = 0; y < page.height; ++y) rows[y] = inverted.data() + static_cast<std::size_t>(y) * page.rowBytes;
+  for (int y = 0; y < page.height; ++y)
+    rows[y] = const_cast<png_bytep>(page.bits.data() + static_cast<std::size_t>(y) * page.rowBytes);
 
   bool written = false;
   {

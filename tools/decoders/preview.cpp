@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace quillory::decode {
@@ -31,6 +30,95 @@ std::string PagePath(const std::string& base, std::size_t index, std::size_t cou
   return path.string() + "-" + std::to_string(index + 1) + extension;
 }
 
+// Reads the whole file (or pipe) into one string, without the extra copies
+// of a string stream.
+bool ReadStream(const std::string& path, std::string* out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error) out->reserve(static_cast<std::size_t>(size));
+  char chunk[65536];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) out->append(chunk, static_cast<std::size_t>(file.gcount()));
+  return file.eof();
+}
+
+// Decodes the stream and writes its pages.
+int PreviewStream(const std::string& streamPath, const std::string& requestedOutput, StreamLanguage language,
+                  std::ostream& out, std::ostream& err) {
+  std::string stream;
+  if (!ReadStream(streamPath, &stream)) {
+    err << "quillory preview: cannot read " << streamPath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  if (stream.empty()) {
+    err << "quillory preview: " << streamPath << " is empty\n";
+    return 1;
+  }
+  if (language == StreamLanguage::kUnknown) {
+    language = DetectLanguage(stream);
+    if (language == StreamLanguage::kUnknown) {
+      err << "quillory preview: cannot tell the printer language of " << streamPath
+          << "; name it with --language\n";
+      return 1;
+    }
+  }
+  const std::string outputPath =
+      requestedOutput.empty() ? std::filesystem::path(streamPath).replace_extension(".png").string() : requestedOutput;
+
+  // Each page is written as soon as it is decoded, so only one page is held
+  // at a time. The first page takes the plain name; when a second one
+  // follows, the first is renamed to its numbered name.
+  int status = 0;
+  std::string firstPath;  // where the first page went, while it is the only one
+  int firstWidth = 0, firstHeight = 0;
+  auto report = [&](const std::string& path, int width, int height) {
+    out << "wrote " << path << " (" << width << " x " << height << " dots, " << LanguageName(language) << ")\n";
+  };
+  auto writePage = [&](std::size_t index, PageImage&& decoded) {
+    PageImage page = std::move(decoded);
+    // Paper that was never fed (a blank page on continuous paper) still gets
+    // a file: one white line as wide as the head.
+    if (page.height == 0) PageImage::Make(page.width > 0 ? page.width : 8, 1, &page, page.dpi);
+    if (index == 1 && !firstPath.empty()) {
+      const std::string numbered = PagePath(outputPath, 0, 2);
+      std::error_code error;
+      std::filesystem::rename(firstPath, numbered, error);
+      if (error) {
+        err << "quillory preview: cannot rename " << firstPath << " to " << numbered << ": " << error.message() << "\n";
+        status = 1;
+      } else {
+        report(numbered, firstWidth, firstHeight);
+      }
+      firstPath.clear();
+    }
+    const std::string path = PagePath(outputPath, index, index == 0 ? 1 : 2);
+    if (!WritePng(page, path)) {
+      err << "quillory preview: cannot write " << path << "\n";
+      status = 1;
+      return;
+    }
+    if (index == 0) {
+      firstPath = path;
+      firstWidth = page.width;
+      firstHeight = page.height;
+    } else {
+      report(path, page.width, page.height);
+    }
+  };
+  const DecodeResult result = DecodeStream(stream, language, writePage);
+  if (!firstPath.empty()) report(firstPath, firstWidth, firstHeight);
+  if (!result.ok()) {
+    err << "quillory preview: " << streamPath << " is not a valid " << LanguageName(language)
+        << " stream: " << result.error << " (at byte " << result.errorOffset << ")\n";
+    return 1;
+  }
+  if (result.pageCount == 0) {
+    err << "quillory preview: " << streamPath << " holds no page\n";
+    return 1;
+  }
+  return status;
+}
 }  // namespace
 
 int RunPreview(int argc, char** argv) { return RunPreview(argc, argv, std::cout, std::cerr); }
@@ -56,54 +144,14 @@ int RunPreview(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "quillory preview: cannot read " << streamPath << ": it is a directory\n";
     return 1;
   }
-  std::ifstream file(streamPath, std::ios::binary);
-  if (!file) {
-    err << "quillory preview: cannot read " << streamPath << ": " << std::strerror(errno) << "\n";
+  // A stream may ask for more memory than there is; that ends the command
+  // with a message, never an abort.
+  try {
+    return PreviewStream(streamPath, outputPath, language, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "quillory preview: not enough memory to preview " << streamPath << "\n";
     return 1;
   }
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  const std::string stream = buffer.str();
-  if (stream.empty()) {
-    err << "quillory preview: " << streamPath << " is empty\n";
-    return 1;
-  }
-  if (language == StreamLanguage::kUnknown) {
-    language = DetectLanguage(stream);
-    if (language == StreamLanguage::kUnknown) {
-      err << "quillory preview: cannot tell the printer language of " << streamPath
-          << "; name it with --language\n";
-      return 1;
-    }
-  }
-  if (outputPath.empty()) outputPath = std::filesystem::path(streamPath).replace_extension(".png").string();
-
-  const DecodeResult result = DecodeStream(stream, language);
-  int status = 0;
-  for (std::size_t i = 0; i < result.pages.size(); ++i) {
-    PageImage page = result.pages[i];
-    // Paper that was never fed (a blank page on continuous paper) still gets
-    // a file: one white line as wide as the head.
-    if (page.height == 0) PageImage::Make(page.width > 0 ? page.width : 8, 1, &page, page.dpi);
-    const std::string path = PagePath(outputPath, i, result.pages.size());
-    if (!WritePng(page, path)) {
-      err << "quillory preview: cannot write " << path << "\n";
-      status = 1;
-      continue;
-    }
-    out << "wrote " << path << " (" << page.width << " x " << page.height << " dots, " << LanguageName(language)
-        << ")\n";
-  }
-  if (!result.ok()) {
-    err << "quillory preview: " << streamPath << " is not a valid " << LanguageName(language)
-        << " stream: " << result.error << " (at byte " << result.errorOffset << ")\n";
-    return 1;
-  }
-  if (result.pages.empty()) {
-    err << "quillory preview: " << streamPath << " holds no page\n";
-    return 1;
-  }
-  return status;
 }
 
 }  // namespace quillory::decode

@@ -21,23 +21,27 @@ struct Line {
 struct PageSpan {
   long long start = 0;  // roll position when the page began
   long long end = 0;    // roll position at its ESC FF
-  std::size_t firstLine = 0, lastLine = 0;  // index range into the line list
+  std::size_t firstLine = 0, lastLine = 0;  // range of line numbers, counted over the stream
   std::size_t offset = 0;                  // stream offset of the page end
 };
 
 class StarReader {
 public:
-  StarReader(std::string_view s, int pageLines) : s_(s), pageLines_(pageLines) {}
+  StarReader(std::string_view s, int pageLines, PageSink sink) : s_(s), pageLines_(pageLines) {
+    result_.pageSink = std::move(sink);
+  }
 
   DecodeResult Run() {
     if (pageLines_ < 0) {
       result_.Fail(0, "negative page length");
       return std::move(result_);
     }
-    while (pos_ < s_.size() && result_.ok()) Step();
+    // A page whose lines land outside it is reported, but the pages after it
+    // are still decoded; a malformed command stops the decoding.
+    while (pos_ < s_.size() && !stopped_ && !result_.LimitReached()) Step();
     if (result_.ok() && pageOpen_) result_.Fail(pos_, "stream ends before the page end (ESC FF EOT)");
-    if (pageOpen_) EndPage(pos_);  // a page cut short is still shown
-    BuildPages();
+    if (pageOpen_ && !result_.LimitReached()) EndPage(pos_);  // a page cut short is still shown
+    BuildPages();  // pages still waiting for the line width
     return std::move(result_);
   }
 
@@ -162,26 +166,33 @@ private:
     pageOpen_ = true;
     span_ = PageSpan{};
     span_.start = roll_;
-    span_.firstLine = lines_.size();
+    span_.firstLine = linesDropped_ + lines_.size();
   }
 
   void EndPage(std::size_t offset) {
     Touch();
     span_.end = roll_;
-    span_.lastLine = lines_.size();
+    span_.lastLine = linesDropped_ + lines_.size();
     span_.offset = offset;
     spans_.push_back(span_);
     pageOpen_ = false;
+    ++pagesEnded_;
+    // Pages are as wide as the lines; a page before the first line waits
+    // until the width is known (or until there are too many to wait).
+    if (lineBytes_ > 0 || spans_.size() > kMaxPages) BuildPages();
   }
 
+  // Builds every page ended so far and hands it out; their lines are then
+  // no longer needed.
   void BuildPages() {
     const int dots = lineBytes_ * 8;
-    for (std::size_t k = 0; k < spans_.size(); ++k) {
-      const PageSpan& span = spans_[k];
+    for (const PageSpan& span : spans_) {
+      if (result_.LimitReached()) break;
+      const long long k = builtPages_++;
       long long top = span.start;
       long long height = span.end - span.start;
       if (pageLines_ > 0) {
-        top = static_cast<long long>(k) * pageLines_;
+        top = k * pageLines_;
         height = pageLines_;
         if (span.end > top + height)
           result_.Fail(span.offset, "page " + std::to_string(k + 1) + " feeds paper beyond its " +
@@ -189,41 +200,56 @@ private:
       }
       PageImage page;
       if (!PageImage::Make(dots, static_cast<int>(std::min<long long>(height, 1 << 30)), &page, 203)) {
-        result_.Fail(span.offset, "page too large");
-        return;
+        Fail(span.offset, "page too large");
+        break;
       }
       for (std::size_t i = span.firstLine; i < span.lastLine; ++i) {
-        const long long y = lines_[i].position - top;
+        const Line& line = lines_[i - linesDropped_];
+        const long long y = line.position - top;
         if (y < 0 || y >= height) {
-          result_.Fail(lines_[i].offset, "raster line lands outside page " + std::to_string(k + 1));
+          result_.Fail(line.offset, "raster line lands outside page " + std::to_string(k + 1));
           continue;
         }
-        std::memcpy(page.Row(static_cast<int>(y)), s_.data() + lines_[i].offset, static_cast<std::size_t>(lineBytes_));
+        std::memcpy(page.Row(static_cast<int>(y)), s_.data() + line.offset, static_cast<std::size_t>(lineBytes_));
       }
-      result_.pages.push_back(std::move(page));
+      result_.AddPage(std::move(page), span.offset);
     }
+    spans_.clear();
+    // Lines of the page still open stay; the rest are done with.
+    const std::size_t keep = pageOpen_ ? span_.firstLine : lines_.size() + linesDropped_;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(keep - linesDropped_));
+    linesDropped_ = keep;
   }
 
   void Record(std::size_t offset, std::string text) {
-    result_.commands.push_back({offset, static_cast<int>(spans_.size()), std::move(text)});
+    result_.AddCommand(offset, static_cast<int>(pagesEnded_), std::move(text));
   }
-  void Fail(std::size_t offset, std::string message) { result_.Fail(offset, std::move(message)); }
+  void Fail(std::size_t offset, std::string message) {
+    result_.Fail(offset, std::move(message));
+    stopped_ = true;
+  }
 
   std::string_view s_;
   int pageLines_;
   std::size_t pos_ = 0;
   DecodeResult result_;
+  bool stopped_ = false;  // a malformed command was met
   bool raster_ = false;
   bool pageOpen_ = false;
   int lineBytes_ = 0;
   long long roll_ = 0;
-  std::vector<Line> lines_;
+  std::vector<Line> lines_;      // lines not yet on a built page
+  std::size_t linesDropped_ = 0;  // lines before lines_[0], already built
   PageSpan span_;
-  std::vector<PageSpan> spans_;
+  std::vector<PageSpan> spans_;  // pages ended but not yet built
+  std::size_t pagesEnded_ = 0;
+  long long builtPages_ = 0;
 };
 
 }  // namespace
 
-DecodeResult DecodeStarRaster(std::string_view stream, int pageLines) { return StarReader(stream, pageLines).Run(); }
+DecodeResult DecodeStarRaster(std::string_view stream, int pageLines, PageSink sink) {
+  return StarReader(stream, pageLines, std::move(sink)).Run();
+}
 
 }  // namespace quillory::decode

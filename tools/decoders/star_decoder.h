@@ -24,6 +24,8 @@
 
 namespace quillory::decode {
 
-DecodeResult DecodeStarRaster(std::string_view stream, int pageLines = 0);
+// With a sink, each page goes there as soon as it ends (pages before the
+// first raster line wait for it, as the line width makes the page width).
+DecodeResult DecodeStarRaster(std::string_view stream, int pageLines = 0, PageSink sink = {});
 
 }  // namespace quillory::decode

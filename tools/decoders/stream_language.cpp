@@ -14,8 +14,8 @@ namespace quillory::decode {
 
 namespace {
 
-DecodeResult DecodePanasonicPages(std::string_view stream) {
-  PanasonicDecodeResult full = DecodePanasonic(stream);
+DecodeResult DecodePanasonicPages(std::string_view stream, const PageSink& sink) {
+  PanasonicDecodeResult full = DecodePanasonic(stream, {}, sink);
   return static_cast<DecodeResult&&>(full);
 }
 
@@ -32,21 +32,26 @@ DecodeResult DecodePaxarPages(std::string_view stream) {
 struct Language {
   StreamLanguage language;
   const char* name;
-  DecodeResult (*decode)(std::string_view stream);
+  // Hands each page to the sink when one is given.
+  DecodeResult (*decode)(std::string_view stream, const PageSink& sink);
 };
 
 // One line per printer language.
 const Language kLanguages[] = {
-    {StreamLanguage::kPcl, "pcl", [](std::string_view s) { return DecodePcl(s); }},
-    {StreamLanguage::kOneil4t, "oneil-4t", [](std::string_view s) { return DecodeOneilEz(s, kOneil4tLineBytes); }},
-    {StreamLanguage::kOneil2t, "oneil-2t", [](std::string_view s) { return DecodeOneilEz(s, kOneil2tLineBytes); }},
-    {StreamLanguage::kStar, "star", [](std::string_view s) { return DecodeStarRaster(s); }},
+    {StreamLanguage::kPcl, "pcl", [](std::string_view s, const PageSink& sink) { return DecodePcl(s, sink); }},
+    {StreamLanguage::kOneil4t, "oneil-4t",
+     [](std::string_view s, const PageSink& sink) { return DecodeOneilEz(s, kOneil4tLineBytes, sink); }},
+    {StreamLanguage::kOneil2t, "oneil-2t",
+     [](std::string_view s, const PageSink& sink) { return DecodeOneilEz(s, kOneil2tLineBytes, sink); }},
+    {StreamLanguage::kStar, "star", [](std::string_view s, const PageSink& sink) { return DecodeStarRaster(s, 0, sink); }},
     {StreamLanguage::kPanasonic, "panasonic", DecodePanasonicPages},
-    {StreamLanguage::kMw140, "mw140", DecodeMw140},
-    {StreamLanguage::kCanon, "canon", DecodeCanon},
-    {StreamLanguage::kPanasonicNative, "panasonic-native", DecodePanasonicNativePages},
-    {StreamLanguage::kOneil8i, "oneil-8i", DecodeOneil8i},
-    {StreamLanguage::kPaxar, "paxar", DecodePaxarPages},
+    {StreamLanguage::kMw140, "mw140", [](std::string_view s, const PageSink& sink) { return DecodeMw140(s, sink); }},
+    {StreamLanguage::kCanon, "canon", [](std::string_view s, const PageSink& sink) { return DecodeCanon(s, sink); }},
+    // These keep their pages; DecodeStream hands them out after the stream.
+    {StreamLanguage::kPanasonicNative, "panasonic-native",
+     [](std::string_view s, const PageSink&) { return DecodePanasonicNativePages(s); }},
+    {StreamLanguage::kOneil8i, "oneil-8i", [](std::string_view s, const PageSink&) { return DecodeOneil8i(s); }},
+    {StreamLanguage::kPaxar, "paxar", [](std::string_view s, const PageSink&) { return DecodePaxarPages(s); }},
 };
 
 const Language* Find(StreamLanguage language) {
@@ -90,19 +95,37 @@ StreamLanguage DetectLanguage(std::string_view s) {
   if (wakeUp || rest.substr(0, 4) == "\x1b" "EZ{" || rest.substr(0, 2) == "\x1b" "B" ||
       (!rest.empty() && rest[0] == 'A')) {
     if (s.find("\x1b" "EZ{BACK:") != std::string_view::npos) return StreamLanguage::kOneil4t;
-    // Without the 4-inch prologue the line width decides.
-    if (DecodeOneilEz(s, kOneil2tLineBytes).ok()) return StreamLanguage::kOneil2t;
-    if (DecodeOneilEz(s, kOneil4tLineBytes).ok()) return StreamLanguage::kOneil4t;
+    // Without the 4-inch prologue the line width decides; the trial decodes
+    // only need to know whether the stream fits, not its pages.
+    const PageSink discard = [](std::size_t, PageImage&&) {};
+    if (DecodeOneilEz(s, kOneil2tLineBytes, discard).ok()) return StreamLanguage::kOneil2t;
+    if (DecodeOneilEz(s, kOneil4tLineBytes, discard).ok()) return StreamLanguage::kOneil4t;
     return StreamLanguage::kOneil2t;
   }
   if (startsWith("\x1b*") || startsWith("\x1b" "E")) return StreamLanguage::kPcl;
   return StreamLanguage::kUnknown;
 }
 
-DecodeResult DecodeStream(std::string_view stream, StreamLanguage language) {
-  if (const Language* entry = Find(language)) return entry->decode(stream);
+namespace {
+
+DecodeResult DecodeIn(std::string_view stream, StreamLanguage language, const PageSink& sink) {
+  if (const Language* entry = Find(language)) return entry->decode(stream, sink);
   DecodeResult result;
   result.Fail(0, "unknown printer language");
+  return result;
+}
+
+}  // namespace
+
+DecodeResult DecodeStream(std::string_view stream, StreamLanguage language, PageSink sink) {
+  DecodeResult result = DecodeIn(stream, language, sink);
+  // A decoder that keeps its pages instead of handing them out one by one
+  // still delivers them to the sink, after the whole stream.
+  if (sink) {
+    for (std::size_t i = 0; i < result.pages.size(); ++i) sink(i, std::move(result.pages[i]));
+    result.pages.clear();
+  }
+  result.pageSink = nullptr;
   return result;
 }
 

@@ -22,6 +22,7 @@ std::string LanguageNames();
 StreamLanguage DetectLanguage(std::string_view stream);
 
 // Decodes the stream in the given language (pages only; kUnknown fails).
-DecodeResult DecodeStream(std::string_view stream, StreamLanguage language);
+// With a sink, pages go there one at a time and the result keeps none.
+DecodeResult DecodeStream(std::string_view stream, StreamLanguage language, PageSink sink = {});
 
 }  // namespace quillory::decode

@@ -1,13 +1,18 @@
 #include "tools/decoders/preview.h"
 #include "tools/decoders/stream_language.h"
 
+#include "tests/tools/decoders/sample_streams.h"
 #include "tests/tools/decoders/stream_bytes.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -150,6 +155,77 @@ TEST_F(PreviewTest, BadInputGivesAMessageAndANonZeroStatus) {
     EXPECT_EQ(Run(c.args), c.status);
     EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
   }
+}
+
+// The address-space cap below cannot be combined with AddressSanitizer, which
+// reserves terabytes for its own bookkeeping.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The address space this process already uses.
+rlim_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs the preview with at most `headroom` more bytes of address space than
+// are in use now (no cap under AddressSanitizer), and exits with its status;
+// for a death test's child process.
+[[noreturn]] void PreviewWithin(rlim_t headroom, std::vector<std::string> args) {
+  if (!kAddressSanitizer) {
+    const rlim_t cap = AddressSpaceInUse() + headroom;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  args.insert(args.begin(), "preview");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out;
+  const int status = RunPreview(static_cast<int>(argv.size()), argv.data(), out, std::cerr);
+  std::cerr.flush();
+  std::_Exit(status);
+}
+
+TEST_F(PreviewTest, HostileStreamsEndWithAnErrorUnderAMemoryCap) {
+  // Each asks for about 64 GB of pages in 64 MB pieces: the preview holds one
+  // page at a time and stops at the total limit.
+  const std::string pcl = Write("raster-starts.prn", test::RepeatedRasterStarts(1000));
+  const std::string star = Write("paper-feeds.prn", test::RepeatedStarSkips(1000));
+  constexpr rlim_t kHeadroom = 768u << 20;
+  for (const std::string& stream : {pcl, star}) {
+    SCOPED_TRACE(stream);
+    EXPECT_EXIT(PreviewWithin(kHeadroom, {stream, "-o", (dir_ / "page.png").string()}), testing::ExitedWithCode(2),
+                "MB of page bitmaps; the rest is not decoded");
+  }
+}
+
+TEST_F(PreviewTest, RunningOutOfMemoryIsAnErrorNotAnAbort) {
+  if (kAddressSanitizer) GTEST_SKIP() << "an address-space cap cannot be set under AddressSanitizer";
+  // Not even one 64 MB page fits.
+  const std::string pcl = Write("raster-starts.prn", test::RepeatedRasterStarts(3));
+  EXPECT_EXIT(PreviewWithin(16u << 20, {pcl}), testing::ExitedWithCode(1),
+              "not enough memory to preview .*raster-starts.prn");
+}
+
+TEST_F(PreviewTest, OneilPageCutShortByABrokenLine) {
+  // A page opened, then a graphics line with a run of 0 bytes: the page is
+  // empty and the stream damaged.
+  const std::string stream = Write("broken.bin", Bytes({0x1B, 0x45, 0x5A, 0x7B, 0x42, 0x41, 0x43, 0x4B, 0x3A, 0x31, 0x7D,
+                                                        0x1B, 0x42, 0x47, 0x00, 0x00}));
+  EXPECT_EQ(Run({stream}), 2);
+  EXPECT_NE(err_.str().find("run of 0 bytes"), std::string::npos) << err_.str();
+  EXPECT_EQ(ReadDots(dir_ / "broken.png").size(), 1u);  // the empty page: one white line
 }
 
 }  // namespace
