@@ -92,6 +92,33 @@ QyLibrary qyLoadLibraryW(const WCHAR* name) {
   return qyLoadLibrary(utf8.c_str());
 }
 
+int qyIsBareLibraryName(const char* name) {
+  if (!name) return 0;
+  const std::string_view text(name);
+  if (text.empty() || text.size() > 255 || text.front() == '.' || text.find("..") != std::string_view::npos) return 0;
+  for (char c : text) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                         c == '_' || c == '.';
+    if (!allowed) return 0;
+  }
+  return 1;
+}
+
+QyLibrary qyLoadNamedLibrary(const char* name) {
+  if (name && *name && !qyIsBareLibraryName(name)) {
+    g_lastError = QY_ERROR_INVALID_NAME;
+    g_lastLoadDetail = std::string("\"") + name +
+                       "\" is not a bare library file name of letters, digits, '-', '_' and '.'; it was not loaded";
+    return nullptr;
+  }
+  return qyLoadLibrary(name);
+}
+
+QyLibrary qyLoadNamedLibraryW(const WCHAR* name) {
+  std::string utf8 = quillory::ToUtf8(quillory::WideView(name));
+  return qyLoadNamedLibrary(utf8.c_str());
+}
+
 void* qyGetProcAddress(QyLibrary library, const char* name) {
   if (!library || !name) {
     g_lastError = QY_ERROR_INVALID_PARAMETER;
@@ -129,11 +156,13 @@ int qyFormatErrorMessage(uint32_t code, WCHAR* buffer, int capacity) {
   case 8: text = "Not enough memory resources are available to process this command."; break;
   case QY_ERROR_INVALID_PARAMETER: text = "The parameter is incorrect."; break;
   case QY_ERROR_MOD_NOT_FOUND: text = "The specified module could not be found."; break;
+  case QY_ERROR_INVALID_NAME: text = "The filename, directory name, or volume label syntax is incorrect."; break;
   case 127: text = "The specified procedure could not be found."; break;
   case QY_ERROR_BAD_EXE_FORMAT: text = "The specified module is not a valid library for this system."; break;
   default: return 0;
   }
-  if ((code == QY_ERROR_MOD_NOT_FOUND || code == QY_ERROR_BAD_EXE_FORMAT) && !g_lastLoadDetail.empty())
+  if ((code == QY_ERROR_MOD_NOT_FOUND || code == QY_ERROR_BAD_EXE_FORMAT || code == QY_ERROR_INVALID_NAME) &&
+      !g_lastLoadDetail.empty())
     text += " (" + g_lastLoadDetail + ")";
   if (!buffer || capacity <= 0) return 0;
   std::u16string wide = quillory::FromUtf8(text);

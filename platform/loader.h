@@ -15,12 +15,24 @@ enum {
   QY_ERROR_SUCCESS = 0,
   QY_ERROR_MOD_NOT_FOUND = 126,  // no library of that name was found
   QY_ERROR_BAD_EXE_FORMAT = 193, // found, but it could not be loaded
-  QY_ERROR_INVALID_PARAMETER = 87
+  QY_ERROR_INVALID_PARAMETER = 87,
+  QY_ERROR_INVALID_NAME = 123    // not a bare library file name (qyLoadNamedLibrary)
 };
 
 // Loads the library; null on failure (qyGetLastError says why).
 QY_EXPORT QyLibrary qyLoadLibrary(const char* name);
 QY_EXPORT QyLibrary qyLoadLibraryW(const WCHAR* name);
+// Loads a library whose name comes from configuration (a driver named in
+// "prnt.cfg"): like qyLoadLibrary, but only a bare file name is taken, so the
+// name can never reach a library outside the search folders. Any other name
+// is refused before anything is loaded, with QY_ERROR_INVALID_NAME. An empty
+// name fails as a library that is not found.
+QY_EXPORT QyLibrary qyLoadNamedLibrary(const char* name);
+QY_EXPORT QyLibrary qyLoadNamedLibraryW(const WCHAR* name);
+// 1 when name is a bare library file name: 1 to 255 ASCII letters, digits,
+// '-', '_' and '.', not starting with '.' and without "..". 0 otherwise.
+QY_EXPORT int qyIsBareLibraryName(const char* name);
+
 // Address of an exported name, or null.
 QY_EXPORT void* qyGetProcAddress(QyLibrary library, const char* name);
 // Releases one load of the library; 0 on success.

@@ -34,7 +34,9 @@ DriverBinding& CurrentDriver() {
 int LoadCurrentDriver() {
   PrnConfig config;
   ReadConfig(&config); // an unreadable file leaves the name empty, and the load fails below
-  QyLibrary library = qyLoadLibraryW(config.driverLibrary.c_str());
+  // The configured name is a bare file name: one with a path or any other
+  // character is refused here, before any library is loaded.
+  QyLibrary library = qyLoadNamedLibraryW(config.driverLibrary.c_str());
   if (!library) {
     uint32_t error = qyGetLastError();
     ReleaseCurrentDriver();

@@ -47,8 +47,9 @@ int PrnGetPrintCapExt(PrnPrintCap* cap) {
   if (!cap) return PRN_ERR_FAILED;
   quillory::PrnConfig config;
   quillory::ReadConfig(&config);
-  // A load of its own, so an open job's binding is left alone.
-  QyLibrary library = qyLoadLibraryW(config.driverLibrary.c_str());
+  // A load of its own, so an open job's binding is left alone; like every
+  // load by a configured name, only a bare file name is taken.
+  QyLibrary library = qyLoadNamedLibraryW(config.driverLibrary.c_str());
   if (!library) return PRN_ERR_LOAD_DRIVER;
   auto getPrintCap = reinterpret_cast<PFN_PrnGetPrintCap>(qyGetProcAddress(library, "PrnGetPrintCap"));
   int result = getPrintCap ? getPrintCap(nullptr, cap) : PRN_ERR_NOT_SUPPORTED;

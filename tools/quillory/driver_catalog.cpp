@@ -38,9 +38,11 @@ std::string DriverDisplayName(std::string name) {
   return name;
 }
 
-bool DescribeDriver(const std::string& name, DriverDescription* out) {
-  QyLibrary library = qyLoadLibrary(name.c_str());
-  if (!library) return false;
+namespace {
+
+// Reads the driver information of a loaded library (named as found) and
+// releases the library.
+bool DescribeLibrary(QyLibrary library, const std::string& name, DriverDescription* out) {
   auto info = reinterpret_cast<PFN_DrvGetDriverInfo>(qyGetProcAddress(library, "DrvGetDriverInfo"));
   bool ok = false;
   if (info) {
@@ -60,6 +62,13 @@ bool DescribeDriver(const std::string& name, DriverDescription* out) {
   return ok;
 }
 
+} // namespace
+
+bool DescribeDriver(const std::string& name, DriverDescription* out) {
+  QyLibrary library = qyLoadNamedLibrary(name.c_str());
+  return library && DescribeLibrary(library, name, out);
+}
+
 std::vector<DriverDescription> ListDrivers() {
   char searchPath[8192];
   std::vector<DriverDescription> drivers;
@@ -72,7 +81,8 @@ std::vector<DriverDescription> ListDrivers() {
       std::string file = entry.path().filename().string();
       if (!file.starts_with("drv-") || !file.ends_with(".so") || seen.count(file)) continue;
       DriverDescription description;
-      if (DescribeDriver(entry.path().string(), &description)) {
+      QyLibrary library = qyLoadLibrary(entry.path().c_str());
+      if (library && DescribeLibrary(library, entry.path().string(), &description)) {
         seen.insert(file);
         drivers.push_back(std::move(description));
       }

@@ -21,8 +21,9 @@ std::string DriverDisplayName(std::string library);
 // Every drv-*.so found in the library search folders, sorted by name.
 std::vector<DriverDescription> ListDrivers();
 
-// The description of one driver (name with or without ".dll"/".so");
-// false when it cannot be loaded or has no DrvGetDriverInfo.
+// The description of one driver (a bare name with or without ".dll"/".so",
+// as prnt.cfg names it); false when the name is not a bare file name, or the
+// library cannot be loaded or has no DrvGetDriverInfo.
 bool DescribeDriver(const std::string& name, DriverDescription* out);
 
 } // namespace quillory::cli

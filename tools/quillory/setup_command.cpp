@@ -1,5 +1,6 @@
 #include "tools/quillory/setup_command.h"
 
+#include "platform/loader.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
@@ -100,6 +101,10 @@ int Write(const Arguments& args) {
   if (auto baud = args.Value("--baud"); baud && !ParseInteger(*baud, 1, 99999999))
     return UsageError("setup", "--baud takes a line speed in bits per second, not \"" + *baud + "\"");
   DriverDescription driver;
+  if (!qyIsBareLibraryName(driverName->c_str()))
+    return UsageError("setup", "\"" + *driverName +
+                                   "\" is not a driver name: a driver is named by its library's bare file name "
+                                   "(letters, digits, '-', '_' and '.', e.g. drv-pcl)");
   if (!DescribeDriver(*driverName, &driver))
     return Fail("the driver library \"" + *driverName + "\" cannot be loaded; `quillory setup` lists the drivers");
   auto choose = [&](const char* option, const std::vector<std::string>& offered, const char* what,

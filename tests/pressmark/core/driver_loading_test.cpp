@@ -1,12 +1,18 @@
 // The print manager's driver loading, open with retries, capability query
 // without a job and forwarding, against the recording test driver.
 #include "platform/loader.h"
+#include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "tests/pressmark/core/test_driver_state.h"
 #include "tests/support/driver_library.h"
 #include "tests/support/test_support.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
+#include <string>
 
 using namespace quillory::test;
 
@@ -181,6 +187,77 @@ TEST_F(DriverLoading, PrintCapExtWithAMissingLibraryLeavesTheRecordAndShowsNothi
   EXPECT_EQ(PrnGetPrintCapExt(&cap), PRN_ERR_LOAD_DRIVER);
   EXPECT_EQ(cap.xResolution, 99u);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// A driver library planted outside the driver folders, under the device root.
+std::filesystem::path PlantLibrary(const DeviceRoot& root) {
+  char folders[4096];
+  EXPECT_GT(qyLibrarySearchPath(folders, sizeof folders), 0);
+  const std::string own = std::string(folders).substr(0, std::string(folders).find(':'));
+  std::filesystem::create_directories(root.File("x"));
+  const std::filesystem::path planted = root.File("x") / "evil.so";
+  std::filesystem::copy_file(std::filesystem::path(own) / "test-driver-full.so", planted);
+  return planted;
+}
+
+bool IsLoaded(const std::filesystem::path& library) {
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+TEST_F(DriverLoading, DriverNamesWithAPathOrStrangeCharactersAreRefusedBeforeAnyLoad) {
+  const std::filesystem::path planted = PlantLibrary(root_);
+  // Relative names are taken from a folder beside the planted one.
+  std::filesystem::create_directories(root_.File("work"));
+  struct WorkingFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit WorkingFolder(const std::filesystem::path& to) { std::filesystem::current_path(to); }
+    ~WorkingFolder() { std::filesystem::current_path(before); }
+  };
+  std::optional<WorkingFolder> work(std::in_place, root_.File("work"));
+  const std::u16string absolute = quillory::FromUtf8(planted.string());
+  const std::u16string refused[] = {
+      u"..\\x\\evil.dll", u"../x/evil", u"x\\evil.dll", absolute, u"drv pcl", u"drv-pcl;x",
+      u".evil",           u"drv..pcl",  u"drv-p\u00e7l", u"drv-pcl.dll\n", std::u16string(256, u'a'),
+  };
+  for (const std::u16string& name : refused) {
+    SCOPED_TRACE(quillory::ToUtf8(name));
+    WriteTestConfig({.driver = name});
+    boxes_.clear();
+    PrnJob job = nullptr;
+    EXPECT_EQ(PrnOpenByConfig(&job), PRN_ERR_LOAD_DRIVER);
+    EXPECT_EQ(job, nullptr);
+    const auto shown = boxes_.boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "Failed to load current driver");
+    EXPECT_EQ(shown[1].text, quillory::ToUtf8(name));
+    EXPECT_NE(shown[2].text.find("is not a bare library file name"), std::string::npos) << shown[2].text;
+    PrnPrintCap cap{};
+    EXPECT_EQ(PrnGetPrintCapExt(&cap), PRN_ERR_LOAD_DRIVER);
+    EXPECT_EQ(boxes_.boxes().size(), 3u); // the query shows nothing
+    EXPECT_FALSE(IsLoaded(planted));
+  }
+  work.reset();
+  // Loaded by its path the planted copy does load: the refusal above was the
+  // name check, not a broken file.
+  void* direct = dlopen(planted.c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(direct, nullptr);
+  if (direct) dlclose(direct);
+
+  // Bare names, with or without a suffix, still load.
+  for (const char16_t* good : {u"test-driver-full", u"test-driver-full.dll", u"test-driver_full.so"}) {
+    WriteTestConfig({.driver = good});
+    PrnJob job = nullptr;
+    const int result = PrnOpenByConfig(&job);
+    if (std::u16string_view(good).find(u'_') != std::u16string_view::npos) {
+      EXPECT_EQ(result, PRN_ERR_LOAD_DRIVER); // a bare name, but no such library
+      EXPECT_EQ(boxes_.boxes().back().text.find("not a bare"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(result, PRN_OK) << quillory::ToUtf8(good);
+    EXPECT_EQ(PrnClose(job), PRN_OK);
+  }
 }
 
 } // namespace
