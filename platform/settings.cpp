@@ -37,20 +37,71 @@ std::vector<std::string> ReadLines() {
   return lines;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsCommentMark(char c) { return c == ';' || c == '#'; }
+
+// Where the comment of a line part starts: at a ';' or '#' that begins it or
+// follows a space or tab, unless a backslash escapes it. npos without one.
+size_t CommentStart(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && IsCommentMark(text[i + 1])) {
+      ++i;
+    } else if (IsCommentMark(text[i]) && (i == 0 || IsBlank(text[i - 1]))) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The value of a line part: its comment removed, "\;" and "\#" turned into
+// ';' and '#', and trimmed.
+std::string ValueOf(std::string_view text) {
+  text = text.substr(0, CommentStart(text));
+  std::string value;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && IsCommentMark(text[i + 1])) ++i;
+    value += text[i];
+  }
+  return Trim(value);
+}
+
+// The value as it is written into the file: a ';' or '#' that would start a
+// comment is escaped.
+std::string Escaped(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (IsCommentMark(value[i]) && (i == 0 || IsBlank(value[i - 1]))) out += '\\';
+    out += value[i];
+  }
+  return out;
+}
+
 bool IsSection(const std::string& line, std::string* name) {
-  std::string t = Trim(line);
+  std::string t = Trim(std::string_view(line).substr(0, CommentStart(line)));
   if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
   *name = Trim(std::string_view(t).substr(1, t.size() - 2));
   return true;
 }
 
-bool IsKey(const std::string& line, std::string* key, std::string* value) {
+// A key line; *comment receives the line's comment with the blanks before
+// it, so a rewritten line keeps it.
+bool IsKey(const std::string& line, std::string* key, std::string* value, std::string* comment = nullptr) {
   std::string t = Trim(line);
-  if (t.empty() || t[0] == ';' || t[0] == '#') return false;
+  if (t.empty() || IsCommentMark(t[0])) return false;
   size_t eq = t.find('=');
   if (eq == std::string::npos) return false;
   *key = Trim(std::string_view(t).substr(0, eq));
-  *value = Trim(std::string_view(t).substr(eq + 1));
+  const std::string_view rest = std::string_view(t).substr(eq + 1);
+  *value = ValueOf(rest);
+  if (comment) {
+    const size_t start = CommentStart(rest);
+    comment->clear();
+    if (start != std::string_view::npos) {
+      size_t from = start;
+      while (from > 0 && IsBlank(rest[from - 1])) --from;
+      *comment = std::string(rest.substr(from));
+    }
+  }
   return true;
 }
 
@@ -93,8 +144,10 @@ int qySetPlatformSetting(const char* section, const char* key, const char* value
       current = name;
       if (EqualNoCase(current, section)) sectionEnd = static_cast<int>(i) + 1;
     } else if (EqualNoCase(current, section)) {
-      if (IsKey(lines[i], &k, &v) && EqualNoCase(k, key)) {
-        lines[i] = std::string(key) + "=" + value;
+      std::string comment;
+      if (IsKey(lines[i], &k, &v, &comment) && EqualNoCase(k, key)) {
+        if (!comment.empty() && !IsBlank(comment[0])) comment.insert(0, " ");
+        lines[i] = std::string(key) + "=" + Escaped(value) + comment;
         done = true;
       } else if (!Trim(lines[i]).empty()) {
         sectionEnd = static_cast<int>(i) + 1;
@@ -106,9 +159,9 @@ int qySetPlatformSetting(const char* section, const char* key, const char* value
       std::string header(1, '[');
       header.append(section).append(1, ']');
       lines.push_back(header);
-      lines.push_back(std::string(key) + "=" + value);
+      lines.push_back(std::string(key) + "=" + Escaped(value));
     } else {
-      lines.insert(lines.begin() + sectionEnd, std::string(key) + "=" + value);
+      lines.insert(lines.begin() + sectionEnd, std::string(key) + "=" + Escaped(value));
     }
   }
   std::ofstream out(SettingsFile(), std::ios::trunc);

@@ -6,6 +6,10 @@
 //   [text]     codepage=WINDOWS-1252
 //   [folders]  personal=..., programfiles=...
 //   [spooler]  command=lp -o raw   (port type 5)
+// Lines that start with ';' or '#' are comments, and so is the rest of a line
+// from a ';' or '#' that follows a space or tab ("default=/dev/usb/lp0 ; the
+// USB printer"). A value that needs such a character there writes it as "\;"
+// or "\#"; a ';' or '#' inside a word ("a;b") is part of the value.
 #include "platform/export.h"
 
 // Copies the value of key in section into buffer. Returns the value's
@@ -14,5 +18,6 @@
 QY_EXPORT int qyGetPlatformSetting(const char* section, const char* key, const char* fallback,
                                    char* buffer, int capacity);
 
-// Sets key in section (creating the file, section or key); 0 on success.
+// Sets key in section (creating the file, section or key); 0 on success. A
+// comment on the key's line is kept; the value is escaped as above.
 QY_EXPORT int qySetPlatformSetting(const char* section, const char* key, const char* value);

@@ -10,6 +10,8 @@
 #include "tests/support/test_support.h"
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <unistd.h>
 
 using namespace quillory;
@@ -119,6 +121,91 @@ TEST(Waits, ThePercentSettingScalesEveryWaitAndBadValuesKeepItWhole) {
   SleepRecorder sleeps;
   qySleep(1100);
   EXPECT_EQ(sleeps.sleeps(), std::vector<uint32_t>{1100});
+}
+
+// The example platform.ini of the README, exactly as it stands there: the
+// first indented block of its section on files and settings.
+std::string ReadmeSettingsExample() {
+  std::ifstream readme(QY_SOURCE_DIR "/README.md");
+  std::string line, example;
+  bool found = false;
+  while (std::getline(readme, line)) {
+    if (!found) {
+      found = line.rfind("## Files and settings", 0) == 0;
+      continue;
+    }
+    const bool indented = line.rfind("    ", 0) == 0;
+    if (indented) {
+      example += line.substr(4) + "\n";
+    } else if (!example.empty()) {
+      break;
+    }
+  }
+  return example;
+}
+
+TEST(Settings, TheReadmeExampleReadsWithoutItsComments) {
+  DeviceRoot root;
+  const std::string example = ReadmeSettingsExample();
+  ASSERT_NE(example.find("[spooler]"), std::string::npos) << "README example not found";
+  root.WriteFile("platform.ini", example);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"ports", "COM1", "/dev/ttyUSB0"},      {"ports", "COM2", "/dev/rfcomm0"},
+      {"ports", "default", "/dev/usb/lp0"},   {"tcp", "connect_timeout_ms", "5000"},
+      {"tcp", "write_timeout_ms", "30000"},   {"spooler", "command", "lp -o raw"},
+      {"text", "codepage", "WINDOWS-1252"},
+  };
+  for (const auto& c : cases) {
+    char value[256];
+    EXPECT_EQ(qyGetPlatformSetting(c.section, c.key, nullptr, value, sizeof value),
+              static_cast<int>(std::strlen(c.value)))
+        << c.key;
+    EXPECT_STREQ(value, c.value);
+  }
+}
+
+TEST(Settings, CommentsAfterValuesAndEscapedMarks) {
+  struct Case {
+    const char* line;
+    const char* value;
+  } cases[] = {
+      {"key=value ; a comment", "value"},
+      {"key=value # a comment", "value"},
+      {"key=value\t; after a tab", "value"},
+      {"key = spaced out   ", "spaced out"},
+      {"key=a;b#c", "a;b#c"},                        // inside a word: part of the value
+      {"key=lp -d office \\; echo", "lp -d office ; echo"},  // escaped after a space
+      {"key=\\#1 ; first", "#1"},
+      {"key= ; nothing but a comment", ""},
+      {"key=;nothing", ""},
+      {"key=back\\slash", "back\\slash"},            // other backslashes stay
+  };
+  for (const auto& c : cases) {
+    DeviceRoot root;
+    root.WriteFile("platform.ini", std::string("[s] ; the section\n; key=commented out\n") + c.line + "\n");
+    char value[64];
+    EXPECT_EQ(qyGetPlatformSetting("s", "key", "fallback", value, sizeof value), static_cast<int>(std::strlen(c.value)))
+        << c.line;
+    EXPECT_STREQ(value, c.value) << c.line;
+  }
+}
+
+TEST(Settings, WrittenValuesReadBackAndKeepTheLinesComment) {
+  DeviceRoot root;
+  root.WriteFile("platform.ini", "[ports]\nCOM1=/dev/ttyUSB0   ; the adapter\n");
+  ASSERT_EQ(qySetPlatformSetting("ports", "COM1", "/dev/ttyUSB1"), 0);
+  ASSERT_EQ(qySetPlatformSetting("spooler", "command", "run ; this #too"), 0);
+  EXPECT_EQ(root.ReadFile("platform.ini"),
+            "[ports]\nCOM1=/dev/ttyUSB1   ; the adapter\n[spooler]\ncommand=run \\; this \\#too\n");
+  char value[64];
+  ASSERT_GT(qyGetPlatformSetting("spooler", "command", nullptr, value, sizeof value), 0);
+  EXPECT_STREQ(value, "run ; this #too");
+  ASSERT_GT(qyGetPlatformSetting("ports", "COM1", nullptr, value, sizeof value), 0);
+  EXPECT_STREQ(value, "/dev/ttyUSB1");
 }
 
 TEST(CodePage, Windows1252BothWays) {
