@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -169,10 +170,16 @@ bool ReadConfig(PrnConfig* out) {
   *out = PrnConfig{};
   std::string path = ConfigPath();
   if (path.empty()) return false;
-  // Opened for reading and writing without creating it, as the set-up
-  // program expects to be able to rewrite the file it reads.
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Opened for reading only, so a read-only file reads as well as any other;
+  // without waiting, so a FIFO in its place cannot hang the open, and only a
+  // regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   constexpr size_t kMaxFile = 16u << 20; // no real configuration comes near this
   std::string bytes;
   char chunk[65536];
@@ -197,8 +204,15 @@ bool ReadConfig(PrnConfig* out) {
 bool WriteConfig(const PrnConfig& config) {
   std::string path = ConfigPath();
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Only a regular file is written: the open neither waits for a FIFO's
+  // reader nor truncates a device, and anything else is refused.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
   std::string bytes = SerializeConfig(config);
   size_t done = 0;
   while (done < bytes.size()) {

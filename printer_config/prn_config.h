@@ -36,11 +36,13 @@ bool ParseConfig(std::string_view bytes, PrnConfig* out);
 // Encodes a record as version "1.01" (the given version field is ignored).
 std::string SerializeConfig(const PrnConfig& config);
 
-// Reads "prnt.cfg" from the device root. A missing, unreadable, truncated
-// or corrupt file gives an empty record and false.
+// Reads "prnt.cfg" from the device root (read-only). A missing, unreadable,
+// truncated or corrupt file, or anything but a regular file, gives an empty
+// record and false.
 bool ReadConfig(PrnConfig* out);
 
-// Creates or truncates "prnt.cfg" and writes the record; false on failure.
+// Creates or truncates "prnt.cfg" and writes the record; false on failure,
+// and when "prnt.cfg" is there but is not a regular file.
 bool WriteConfig(const PrnConfig& config);
 
 } // namespace quillory

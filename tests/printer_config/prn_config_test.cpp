@@ -3,6 +3,14 @@
 #include "printer_config/prn_config.h"
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 using namespace quillory;
 using namespace quillory::test;
 
@@ -133,6 +141,57 @@ TEST(PrnConfigFile, RoundTripThroughTheDeviceRootAndMissingFile) {
   root.WriteFile("prnt.cfg", root.ReadFile("prnt.cfg").substr(0, 30));
   EXPECT_FALSE(ReadConfig(&c));
   EXPECT_EQ(c.driverLibrary, u"");
+}
+
+// Gives up every capability, so that even the superuser is held to the file
+// modes (a read-only file is then read-only for it as well).
+void DropCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  syscall(SYS_capset, &header, data);
+}
+
+TEST(PrnConfigFile, AReadOnlyFileIsRead) {
+  DeviceRoot root;
+  ASSERT_TRUE(WriteConfig(Sample()));
+  const std::string path = root.File("prnt.cfg").string();
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EXIT(
+      {
+        DropCapabilities();
+        const int writable = ::open(path.c_str(), O_RDWR);
+        if (writable >= 0) std::_Exit(2); // the file is not read-only for this test
+        PrnConfig c;
+        std::_Exit(ReadConfig(&c) && c.remotePort == u"9100" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(PrnConfigFile, AnythingButARegularFileIsNeitherReadNorWrittenAndNeverWaitedFor) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }},
+      {"link to a device", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceRoot root;
+    c.make(root.File("prnt.cfg").string());
+    // A reader that waited for the FIFO's other end would never return: the
+    // alarm ends the child process then, and the test fails.
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          PrnConfig config;
+          const bool read = ReadConfig(&config);
+          const bool written = WriteConfig(Sample());
+          std::_Exit(!read && !written && config.driverLibrary.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(PrnConfigPortName, NamesWithoutComBecomeCom1) {
