@@ -4,15 +4,20 @@
 #include "conduit/port_settings.h"
 #include "interfaces/outlib.h"
 
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace quillory::conduit {
 
@@ -53,6 +58,23 @@ UniqueFd ConnectOne(const addrinfo& address, const Deadline& deadline, int* erro
   return fd;
 }
 
+// Waits until the printer has acknowledged every byte written to the socket:
+// a write only hands bytes to the send queue, so without this a printer that
+// never reads would look like one that printed. False when bytes are still
+// unacknowledged at the deadline.
+bool WaitUntilSent(int fd, const Deadline& deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int unsent = 0;
+    if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return false;
+    if (unsent == 0) return true;
+    const int remaining = deadline.RemainingMs();
+    if (remaining == 0) return false;
+    std::this_thread::sleep_for(std::min(pause, std::chrono::milliseconds(remaining)));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
 } // namespace
 
 int TcpTransport::Open() {
@@ -87,6 +109,16 @@ int TcpTransport::Open() {
 
 int TcpTransport::Close() {
   if (!IsOpen()) return OUTLIB_OK;
+  // The job counts as delivered only once the printer took it, within the
+  // write time-out.
+  if (!WaitUntilSent(fd(), Deadline(writeTimeoutMs()))) {
+    // Reset the connection rather than leave the rest of the job queued: the
+    // job was reported as failed, so it must not print later on its own.
+    const linger reset{1, 0};
+    ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    FdTransport::Close();
+    return OUTLIB_ERR_WRITE;
+  }
   // Send our end-of-stream first and read away what the printer still says:
   // closing with unread bytes would reset the connection and could throw
   // away the end of the job that is still queued for sending.

@@ -24,8 +24,11 @@ std::string Loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 // chooses; without it, connecting is refused.
 class LoopbackSocket {
 public:
-  explicit LoopbackSocket(bool listening) {
+  // receiveBuffer > 0 gives accepted connections that receive buffer (a
+  // printer that takes little before it must read).
+  explicit LoopbackSocket(bool listening, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -37,8 +40,16 @@ public:
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
   }
-  ~LoopbackSocket() { ::close(fd_); }
+  ~LoopbackSocket() {
+    if (kept_ >= 0) ::close(kept_);
+    ::close(fd_);
+  }
   int port() const { return port_; }
+  // Accepts the pending connection and keeps it open, unread.
+  int AcceptAndKeep() {
+    kept_ = ::accept(fd_, nullptr, nullptr);
+    return kept_;
+  }
   // Accepts the pending connection and closes it at once.
   void AcceptAndDrop() {
     int peer = ::accept(fd_, nullptr, nullptr);
@@ -48,6 +59,7 @@ public:
 
 private:
   int fd_ = -1;
+  int kept_ = -1;
   int port_ = 0;
 };
 
@@ -159,6 +171,21 @@ TEST(ConduitTcpPort, StalledPrinterTimesTheWriteOut) {
   ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
   ASSERT_EQ(port.Open(), OUTLIB_OK);
   EXPECT_EQ(port.Write(std::string(64 * 1024 * 1024, 'x')), OUTLIB_ERR_WRITE);
+}
+
+TEST(ConduitTcpPort, ClosingFailsWhenThePrinterNeverTookTheBytes) {
+  DeviceRoot root;
+  ASSERT_EQ(qySetPlatformSetting("tcp", "write_timeout_ms", "300"), 0);
+  // The printer accepts and never reads, and its small receive buffer is soon
+  // full: the job fits into the sending side's queue, so every write
+  // succeeds, but the bytes never leave this machine.
+  LoopbackSocket listener(true, 4096);
+  std::string address = Loopback(listener.port());
+  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
+  ASSERT_EQ(port.Open(), OUTLIB_OK);
+  ASSERT_GE(listener.AcceptAndKeep(), 0);
+  EXPECT_EQ(port.Write(std::string(64 * 1024, 'x')), OUTLIB_OK);
+  EXPECT_EQ(port.CloseAndTerm(), OUTLIB_ERR_WRITE);
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 #include "tests/tools/quillory/cli_fixture.h"
 #include "tools/decoders/pcl_decoder.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 using namespace quillory::test;
@@ -47,6 +53,8 @@ TEST(QuilloryCommandLine, SetupRefusesWhatTheDriverDoesNotOffer) {
       {{"setup", "--driver", "drv-lineprinter", "--paper", "A4"}, "does not offer the paper \"A4\""},
       {{"setup", "--driver", "drv-lineprinter", "--margin", "0.5"}, "does not offer the margin \"0.5\""},
       {{"setup", "--driver", "drv-nothing"}, "cannot be loaded"},
+      {{"setup", "--driver", "../lib/drv-lineprinter"}, "is not a driver name"},
+      {{"setup", "--driver", "/usr/lib/drv-lineprinter.so"}, "is not a driver name"},
       {{"setup", "--driver", "drv-lineprinter", "--port-type", "6"}, "port type must be"},
       {{"setup", "--bogus"}, "unknown option"},
   };
@@ -85,6 +93,32 @@ TEST(QuilloryCommandLine, AnUnreadableConfigurationIsReportedAndLeftAlone) {
   EXPECT_NE(print.errors.find("the printer configuration is unreadable"), std::string::npos) << print.errors;
   EXPECT_EQ(root.ReadFile("prnt.cfg"), "\xFF\xFE\xFF\x09trunc");
   EXPECT_FALSE(std::filesystem::exists(root.File("Testout.txt")));
+}
+
+TEST(QuilloryCommandLine, APrinterThatNeverTakesTheJobIsNotReportedAsPrinted) {
+  DeviceRoot root;
+  root.WriteFile("platform.ini", "[tcp]\nwrite_timeout_ms=300\n");
+  // The printer accepts the connection and never reads; its receive buffer
+  // is far smaller than the page.
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int small = 4096;
+  ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--port-type", "2", "--address", "127.0.0.1", "--port",
+                      std::to_string(ntohs(address.sin_port))})
+                .status,
+            0);
+  root.WriteFile("hello.txt", "Hello\n");
+  ProgramRun print = Quillory({"print", root.File("hello.txt").string()});
+  ::close(listener);
+  EXPECT_NE(print.status, 0);
+  EXPECT_EQ(print.output.find("Printed"), std::string::npos) << print.output;
 }
 
 TEST(QuilloryCommandLine, LongTextContinuesOnTheNextPagesOfAGraphicalPrinter) {
