@@ -1,5 +1,6 @@
 #include "drivers/common/open_port.h"
 
+#include "drivers/common/port_result.h"
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
 
@@ -86,7 +87,7 @@ namespace quillory {
 int ClosePort(OutLibHandle handle) {
   int result = OutLibClose(handle);
   OutLibTerm(handle);
-  return result;
+  return MapPortResult(result);
 }
 
 } // namespace quillory

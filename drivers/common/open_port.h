@@ -30,13 +30,16 @@ int BuildPortRequest(PrnConfig& config, PortZeroMode mode, PortRequest* request)
 // Reads the printer configuration and initialises the port in *handle
 // (OutLibInit). Returns OutLibInit's result, or a non-zero code when the
 // configuration cannot be read or names no usable port; *handle is then 0.
+// The result is the port library's own: a driver entry returns it through
+// MapPortResult (drivers/common/port_result.h).
 int OpenPort(OutLibHandle* handle, PortZeroMode mode);
 
 } // namespace quillory
 
 namespace quillory {
 
-// Closes the port and releases its handle; returns the close result.
+// Closes the port and releases its handle; returns the close result as a
+// driver result code (MapPortResult).
 int ClosePort(OutLibHandle handle);
 
 } // namespace quillory

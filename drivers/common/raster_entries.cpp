@@ -3,6 +3,7 @@
 
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/open_port.h"
+#include "drivers/common/port_result.h"
 
 #include <climits>
 #include <cstdint>
@@ -47,7 +48,7 @@ int OpenPlainRasterJob(void** handle, const RasterDriverHooks* hooks, PortZeroMo
     if (afterPortSetUp) afterPortSetUp(job.get());
   }
   *handle = job.release();
-  return result;
+  return MapPortResult(result);
 }
 
 int BuildRasterPage(RasterJob* job) {

@@ -18,7 +18,8 @@ int InitRasterJob(RasterJob* job, const RasterDriverHooks* hooks);
 // job (the variable is left as it was); otherwise the port is set up and
 // opened, `afterPortSetUp` (when given) runs once the port is set up whatever
 // the open gave (its result is not taken), and the job is handed back even
-// after a port failure, for PrnClose. The first failure is returned.
+// after a port failure, for PrnClose. The first failure is returned, a port
+// failure as the driver contract's code (MapPortResult).
 int OpenPlainRasterJob(void** handle, const RasterDriverHooks* hooks, PortZeroMode mode,
                        int (*afterPortSetUp)(RasterJob*) = nullptr);
 

@@ -1,5 +1,6 @@
 #include "drivers/common/retrying_write.h"
 
+#include "drivers/common/port_result.h"
 #include "platform/progress.h"
 
 #include <algorithm>
@@ -17,14 +18,14 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 } // namespace
 
 int WriteOnce(OutLibHandle port, std::span<const uint8_t> bytes) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return OUTLIB_ERR_BAD_PARAMETER;
-  return OutLibWrite(port, bytes.data(), static_cast<int>(bytes.size()));
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return MapPortResult(OUTLIB_ERR_BAD_PARAMETER);
+  return MapPortResult(OutLibWrite(port, bytes.data(), static_cast<int>(bytes.size())));
 }
 
 int WriteOnce(OutLibHandle port, std::string_view bytes) { return WriteOnce(port, AsBytes(bytes)); }
 
 int RetryingWrite(OutLibHandle port, std::span<const uint8_t> bytes, int attempts) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return OUTLIB_ERR_BAD_PARAMETER;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return MapPortResult(OUTLIB_ERR_BAD_PARAMETER);
   size_t sent = 0; // what the port took in earlier attempts
   int made = 0;
   const int result = RetryWrite(attempts, [&] {
@@ -37,7 +38,7 @@ int RetryingWrite(OutLibHandle port, std::span<const uint8_t> bytes, int attempt
     int taken = 0;
     const int written = OutLibWriteCounted(port, rest.data(), static_cast<int>(rest.size()), &taken);
     sent += std::min(static_cast<size_t>(std::max(taken, 0)), rest.size());
-    return written;
+    return MapPortResult(written);
   });
   if (made > 1) qyProgressStatus(nullptr);
   return result;

@@ -18,6 +18,9 @@ int RetryWrite(int attempts, Write&& write) {
   return result;
 }
 
+// The writes below return the driver contract's codes: a port failure comes
+// back translated by MapPortResult (drivers/common/port_result.h).
+
 // Writes the bytes to the port again while it reports failure, at most
 // `attempts` times. A failed write may have got part of the bytes out (a line
 // that stalls mid-write): the next attempt sends only the rest, so the

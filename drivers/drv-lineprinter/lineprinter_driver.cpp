@@ -7,6 +7,7 @@
 #include "drivers/common/fixed_pitch.h"
 #include "drivers/common/open_port.h"
 #include "drivers/common/plain_bytes.h"
+#include "drivers/common/port_result.h"
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
 
@@ -25,7 +26,8 @@ struct LinePrinterJob {
 LinePrinterJob* AsJob(PrnJob job) { return static_cast<LinePrinterJob*>(job); }
 
 int Write(LinePrinterJob* job, const void* bytes, size_t length) {
-  return OutLibWrite(job->port, static_cast<const unsigned char*>(bytes), static_cast<int>(length));
+  return quillory::MapPortResult(
+      OutLibWrite(job->port, static_cast<const unsigned char*>(bytes), static_cast<int>(length)));
 }
 
 int CharacterPitch(const LinePrinterJob* job) { return job->fontSize * kResolution / 120; }
@@ -46,7 +48,7 @@ QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
   int result = quillory::OpenPort(&job->port, quillory::PortZeroMode::Plain);
   if (result == 0) result = OutLibOpen(job->port);
   *handle = job.release(); // handed back even after a port failure; PrnClose releases it
-  return result;
+  return quillory::MapPortResult(result);
 }
 
 QY_DRIVER_ENTRY int PrnClose(PrnJob handle) {

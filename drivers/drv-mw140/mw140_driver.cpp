@@ -5,6 +5,7 @@
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/driver_export.h"
 #include "drivers/common/open_port.h"
+#include "drivers/common/port_result.h"
 #include "drivers/common/raster_driver_entries.h"
 #include "drivers/common/raster_entries.h"
 #include "drivers/common/retrying_write.h"
@@ -44,7 +45,8 @@ QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
   if (int result = quillory::BuildRasterPage(&job->raster); result != PRN_OK) return result;
   int result = quillory::OpenPort(&job->raster.port, quillory::PortZeroMode::SerialPort3);
   if (result == PRN_OK) result = OutLibOpen(job->raster.port);
-  if (result == PRN_OK) result = mw140::StartJob(&job->raster);
+  result = quillory::MapPortResult(result);
+  if (result == PRN_OK) result = mw140::StartJob(&job->raster); // its writes' results are translated
   *handle = job.release();
   return result;
 }

@@ -5,6 +5,7 @@
 #include "drivers/common/driver_export.h"
 #include "drivers/common/raster_driver_entries.h"
 #include "drivers/common/open_port.h"
+#include "drivers/common/port_result.h"
 #include "drivers/common/raster_entries.h"
 #include "drivers/drv-oneil-raster/oneil_hooks.h"
 #include "drivers/drv-oneil-raster/oneil_model.h"
@@ -37,8 +38,8 @@ QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
   if (!job) return PRN_ERR_FAILED;
   int result = quillory::InitRasterJob(job.get(), &oneil::kHooks);
   if (result != PRN_OK) return result; // no canvas: the handle stays null
-  result = quillory::OpenPort(&job->port, quillory::PortZeroMode::Marked);
-  if (result == PRN_OK) result = job->hooks->StartJob(job.get());
+  result = quillory::MapPortResult(quillory::OpenPort(&job->port, quillory::PortZeroMode::Marked));
+  if (result == PRN_OK) result = job->hooks->StartJob(job.get()); // its writes' results are translated
   *handle = job.release(); // handed back even after a port failure; PrnClose releases it
   return result;
 }

@@ -55,8 +55,11 @@ QY_DRIVER_ENTRY int PrnClose(PrnJob handle) {
 
 QY_DRIVER_ENTRY int PrnNewPage(PrnJob handle) {
   // The page is cleared even when it could not be sent: a page the printer
-  // refused is not sent again half-printed.
-  return quillory::RasterNewPage(AsRaster(handle), /*finishOnlyAfterSuccess=*/false, PRN_OK);
+  // refused is not sent again half-printed. A packet that was never
+  // acknowledged is reported as the printer not answering, a code of the
+  // driver contract.
+  const int result = quillory::RasterNewPage(AsRaster(handle), /*finishOnlyAfterSuccess=*/false, PRN_OK);
+  return result == quillory::kLinkNotAcknowledged ? PRN_ERR_NO_REPLY : result;
 }
 
 QY_DRIVER_ENTRY int PrnDrawBitmapStretch(PrnJob, QyBitmap, int, int, int, int) { return PRN_ERR_NOT_SUPPORTED; }

@@ -50,7 +50,8 @@ int SendPage(RasterJob* raster) {
   ProgressShown progress(canvas);
 
   std::unique_ptr<uint8_t[]> storage(new (std::nothrow) uint8_t[kLinePacketSize]());
-  if (!storage || !link || canvas.LineBytes() < kLineBytes) return kLinkNotAcknowledged;
+  if (!storage) return PRN_ERR_FAILED;
+  if (!link || canvas.LineBytes() < kLineBytes) return kLinkNotAcknowledged;
   const std::span<uint8_t> packet(storage.get(), kLinePacketSize);
   packet[4] = 'P';
   packet[5] = 'D';
@@ -92,9 +93,16 @@ int SendPage(RasterJob* raster) {
       slot = 0;
       ink = false;
       if (barcode) {
-        // Unsupported types and empty data are dropped here without a word.
-        SendBarcode(link, barcode->type, 0, barcode->data, barcode->height, barcode->narrow, barcode->wide,
-                    barcode->textVisible);
+        // A barcode the printer cannot take (its type, or data too long to
+        // frame: 10) is dropped here without a word, as is one without data.
+        // A barcode packet the printer did not take ends the page like a line
+        // packet: the page is not printed.
+        const int sent = SendBarcode(link, barcode->type, 0, barcode->data, barcode->height, barcode->narrow,
+                                     barcode->wide, barcode->textVisible);
+        if (sent != PRN_OK && sent != PRN_ERR_BAD_OPTION) {
+          ShowWriteError();
+          return sent;
+        }
         blockLine = 0;
         lineIndex = 0;
       }

@@ -2,6 +2,7 @@
 
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/office_paper.h"
+#include "drivers/common/port_result.h"
 #include "drivers/common/send_buffer.h"
 #include "drivers/drv-pcl/pcl_paper.h"
 #include "drivers/drv-pcl/pcl_rotation.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr char kEsc = 0x1B;
 
 int Write(RasterJob* job, const void* bytes, size_t length) {
-  return OutLibWrite(job->port, static_cast<const unsigned char*>(bytes), static_cast<int>(length));
+  return MapPortResult(OutLibWrite(job->port, static_cast<const unsigned char*>(bytes), static_cast<int>(length)));
 }
 
 int WriteText(RasterJob* job, std::string_view text) { return Write(job, text.data(), text.size()); }

@@ -5,6 +5,7 @@
 #include "drivers/common/driver_export.h"
 #include "drivers/common/raster_driver_entries.h"
 #include "drivers/common/open_port.h"
+#include "drivers/common/port_result.h"
 #include "drivers/common/raster_entries.h"
 #include "drivers/drv-star-tsp/star_job.h"
 
@@ -47,7 +48,7 @@ QY_DRIVER_ENTRY int PrnOpenByConfig(PrnJob* handle) {
   result = quillory::OpenPort(&job->raster.port, quillory::PortZeroMode::Plain);
   if (result == PRN_OK) result = OutLibOpen(job->raster.port);
   *handle = job.release(); // handed back even after a port failure; PrnClose releases it
-  return result;
+  return quillory::MapPortResult(result);
 }
 
 QY_DRIVER_ENTRY int PrnClose(PrnJob handle) {

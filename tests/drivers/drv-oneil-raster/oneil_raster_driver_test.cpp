@@ -251,9 +251,9 @@ TEST_P(OneilDriver, AHungUpPrinterFailsThePageWhichIsClearedAnyway) {
   ASSERT_TRUE(printer.WaitHungUp());
   EXPECT_EQ(printer.received(), kWake);
   InkRows(job, 0, 0);
-  EXPECT_EQ(PrnNewPage(job), OUTLIB_ERR_WRITE);
+  EXPECT_EQ(PrnNewPage(job), PRN_ERR_PORT);
   EXPECT_TRUE(CanvasIsWhite(job));
-  EXPECT_EQ(PrnNewPage(job), model().prologue.empty() ? int{PRN_OK} : int{OUTLIB_ERR_WRITE}); // blank: the 2T sends nothing
+  EXPECT_EQ(PrnNewPage(job), model().prologue.empty() ? int{PRN_OK} : int{PRN_ERR_PORT}); // blank: the 2T sends nothing
   PrnClose(job);
   EXPECT_TRUE(boxes_.boxes().empty());
 }
@@ -266,7 +266,7 @@ TEST_P(OneilDriver, AnUnreachablePrinterStillWakesAndHandsBackTheJob) {
   }
   WriteLoopbackConfig(model().library, deadPort);
   PrnJob job = nullptr;
-  EXPECT_EQ(PrnOpenByConfig(&job), OUTLIB_ERR_NOT_OPEN); // the 20-byte write decides
+  EXPECT_EQ(PrnOpenByConfig(&job), PRN_ERR_PORT); // the 20-byte write decides
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(sleeps_.sleeps(), (std::vector<uint32_t>{500, 200, 200}));
   EXPECT_EQ(PrnClose(job), PRN_OK);

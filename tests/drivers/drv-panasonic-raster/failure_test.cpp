@@ -35,10 +35,10 @@ TEST_F(PanasonicRasterTest, PrinterMisbehavingDuringAPage) {
     size_t resendWaits; // 500 ms waits counted
   } table[] = {
       {"asks for the packet again until ten sends failed", Repeat(PacketReply::ResendFrame, 2, 10),
-       kLinkNotAcknowledged, 11, 10},
-      {"stops the packet with a frame", {{2, PacketReply::StopFrame}}, kLinkNotAcknowledged, 2, 1},
-      {"announces a frame too long to be one", {{2, PacketReply::OversizeFrame}}, kLinkNotAcknowledged, 2, 0},
-      {"falls silent", Repeat(PacketReply::Silent, 2, 10), kLinkNotAcknowledged, 11, 10},
+       PRN_ERR_NO_REPLY, 11, 10},
+      {"stops the packet with a frame", {{2, PacketReply::StopFrame}}, PRN_ERR_NO_REPLY, 2, 1},
+      {"announces a frame too long to be one", {{2, PacketReply::OversizeFrame}}, PRN_ERR_NO_REPLY, 2, 0},
+      {"falls silent", Repeat(PacketReply::Silent, 2, 10), PRN_ERR_NO_REPLY, 11, 10},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);
@@ -67,6 +67,29 @@ TEST_F(PanasonicRasterTest, PrinterMisbehavingDuringAPage) {
     const auto next = PacketsFrom(row.arrivals);
     ASSERT_EQ(next.size(), 1u);
     ExpectPacket(next[0], "PD", 2, LinePayload(0x8000));
+    EXPECT_EQ(Close(), PRN_OK);
+  }
+}
+
+TEST_F(PanasonicRasterTest, ABarcodePacketThePrinterRefusesFailsThePage) {
+  // Packets 1-3 are the lines up to the barcode's line; 4 and 5 the barcode's
+  // parameters and data; 6 would be the page end.
+  for (int refused : {4, 5}) {
+    SCOPED_TRACE(refused == 4 ? "parameters" : "data");
+    sim::SimulatorOptions options;
+    options.script = {{refused, PacketReply::StopFrame}};
+    auto& printer = StartPrinter(options);
+    boxes_.clear();
+    PrnJob job = Open();
+    ASSERT_NE(job, nullptr);
+    DrawPage(job);
+    EXPECT_EQ(PrnNewPage(job), PRN_ERR_NO_REPLY);
+    const auto packets = printer.packets();
+    ASSERT_EQ(packets.size(), static_cast<size_t>(refused)); // nothing after the refused packet
+    EXPECT_EQ(packets.back().command, refused == 4 ? "PB" : "PT");
+    const auto boxes = boxes_.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error writing to printer.\n\nPlease Retry your Print Job.");
     EXPECT_EQ(Close(), PRN_OK);
   }
 }

@@ -124,7 +124,9 @@ TEST_F(PclTest, OpeningKeepsTheJobOnPortFailuresAndRefusesAHeldVariable) {
     EXPECT_EQ(capture.connectionCount(), 1);
   }
   // Nobody listens: the open's result comes back with the job, which still
-  // draws and measures and is released by PrnClose.
+  // draws and measures and is released by PrnClose. The refused connection
+  // is a port failure (7), never the port library's own 3, which would read
+  // as "already open".
   int closedPort = 0;
   {
     TcpCapture gone;
@@ -132,7 +134,7 @@ TEST_F(PclTest, OpeningKeepsTheJobOnPortFailuresAndRefusesAHeldVariable) {
   }
   WriteLoopbackConfig(u"drv-pcl", closedPort);
   PrnJob job = nullptr;
-  EXPECT_EQ(PrnOpenByConfig(&job), OUTLIB_ERR_OPEN);
+  EXPECT_EQ(PrnOpenByConfig(&job), PRN_ERR_PORT);
   ASSERT_NE(job, nullptr);
   int width = 0, height = 0;
   EXPECT_EQ(PrnGetPageExtent(job, &width, &height), PRN_OK);
@@ -208,7 +210,7 @@ TEST_F(PclTest, APageThatCannotBeSentStaysAndIsResentInFull) {
     decode::PageImage picture = SnapshotCanvas(job);
     ASSERT_EQ(picture.width, width);
 
-    EXPECT_EQ(PrnNewPage(job), OUTLIB_ERR_WRITE);
+    EXPECT_EQ(PrnNewPage(job), PRN_ERR_PORT);
     auto boxes = boxes_.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Quillory");

@@ -202,7 +202,7 @@ TEST_F(StarDriver, AHungUpPrinterFailsAtTheHeaderAndTheNextPageStillCountsBlankL
   ASSERT_TRUE(printer.WaitHungUp());
   EXPECT_EQ(printer.received(), kHeader + kPageEnd);
   Dot(job, 0, 0);
-  EXPECT_EQ(PrnNewPage(job), OUTLIB_ERR_WRITE);
+  EXPECT_EQ(PrnNewPage(job), PRN_ERR_PORT);
   EXPECT_TRUE(CanvasIsWhite(job));
   EXPECT_EQ(PrnClose(job), PRN_OK);
 }
@@ -234,7 +234,7 @@ TEST_F(StarDriver, ALineThatCannotBeWrittenFailsThePageAfterItsEnd) {
   PrnDrawRectangleFrame(job, 0, 0, 576, 1624); // far more than the line holds
   const int result = PrnNewPage(job);
   qySetProgressHook(nullptr);
-  EXPECT_EQ(result, OUTLIB_ERR_WRITE);
+  EXPECT_EQ(result, PRN_ERR_PORT);
   drained += pty.ReadAll(100);
   ASSERT_GT(drained.size(), kHeader.size() + kPageEnd.size());
   EXPECT_EQ(drained.substr(0, kHeader.size()), kHeader);
