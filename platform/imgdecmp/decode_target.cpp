@@ -1,5 +1,6 @@
 #include "platform/imgdecmp/decode_target.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillory::imgdecmp {
@@ -15,6 +16,11 @@ DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& lim
   out.reset();
   DecodeStatus status = CheckSize(width, height, limits);
   if (status != DecodeStatus::Ok) return status;
+  if (limits.inputBytes > 0) {
+    const uint64_t bitmapBytes = (static_cast<uint64_t>(width) * 3 + 3) / 4 * 4 * static_cast<uint64_t>(height);
+    const uint64_t believable = std::max(kAlwaysBelievedBitmapBytes, limits.inputBytes * kMaxBitmapBytesPerInputByte);
+    if (bitmapBytes > believable) return DecodeStatus::Corrupt;
+  }
   out.reset(qyCreateBitmap(static_cast<int>(width), static_cast<int>(height), 24, 1));
   if (!out) return DecodeStatus::OutOfMemory;
   QyBitmapInfo info{};

@@ -16,7 +16,18 @@ using BitmapOwner = OwnedBitmap;
 struct DecodeLimits {
   int32_t maxWidth = 0;
   int32_t maxHeight = 0;
+  // Bytes of the image file, when the canvas is for a decoded image (see
+  // CreateCanvas); 0 for a canvas that is not (a scaled copy).
+  uint64_t inputBytes = 0;
 };
+
+// No format read here packs a 24-bit dot into less than 1/32768 of a file
+// byte: the best is deflate's 1032:1 on one-bit rows, 24 output bytes per
+// input byte. A file that declares a bitmap larger than that (and larger than
+// any small image may be, whatever its file) cannot hold the data for it, so
+// its size is not believed and no memory is taken for it.
+inline constexpr uint64_t kMaxBitmapBytesPerInputByte = 32768;
+inline constexpr uint64_t kAlwaysBelievedBitmapBytes = 16u << 20;
 
 // Status of a format reader, mapped onto the entry's result codes.
 enum class DecodeStatus { Ok, Corrupt, TooLarge, OutOfMemory };
@@ -25,8 +36,9 @@ enum class DecodeStatus { Ok, Corrupt, TooLarge, OutOfMemory };
 // beyond them, Corrupt for an empty or negative size.
 DecodeStatus CheckSize(int64_t width, int64_t height, const DecodeLimits& limits);
 
-// Checks width x height against the limits and only then allocates a white
-// 24-bit top-down bitmap of that size.
+// Checks width x height against the limits, and against the file's size when
+// limits.inputBytes is set (Corrupt when the file is too small to hold such
+// an image), and only then allocates a white 24-bit top-down bitmap.
 DecodeStatus CreateCanvas(int64_t width, int64_t height, const DecodeLimits& limits, BitmapOwner& out);
 
 // Blends one colour with its alpha (0 transparent, 255 opaque) onto white and

@@ -54,13 +54,14 @@ int32_t Decode(const ImageDecodeRequest& request, BitmapOwner& image) {
   if (!reader) return QY_IMAGE_E_UNKNOWN_FORMAT;
   if (request.progress) request.progress(request.renderer, 0, request.userValue);
 
-  const DecodeLimits limits{request.maxWidth, request.maxHeight};
-  DecodeStatus status = reader(data, limits, image);
+  // The file's size goes with the limits: a bitmap is made only for a size
+  // the file can really describe.
+  DecodeStatus status = reader(data, DecodeLimits{request.maxWidth, request.maxHeight, data.size()}, image);
   if (status != DecodeStatus::Ok) return ResultOf(status);
   data.clear();
   data.shrink_to_fit();
   if (request.transparentOverride != -1) WhitenColour(image.get(), static_cast<uint32_t>(request.transparentOverride));
-  status = ScaleNearest(image, request.scalePercent, limits);
+  status = ScaleNearest(image, request.scalePercent, DecodeLimits{request.maxWidth, request.maxHeight});
   if (status != DecodeStatus::Ok) return ResultOf(status);
   if (request.progress) request.progress(request.renderer, 1, request.userValue);
   return QY_IMAGE_OK;
