@@ -16,10 +16,10 @@ namespace quillory::decode {
 inline constexpr std::size_t kMaxPageBytes = 64u * 1024u * 1024u;
 // A stream of a few kilobytes can describe thousands of such pages, so the
 // whole stream is held to these too: the pages it decodes to, and their page
-// bitmaps in all (1 GiB is over a thousand Letter pages at 300 dpi). A decoder
-// stops at the first page past either limit and reports it.
+// bitmaps in all (512 MB is some 560 Letter pages at 300 dpi). A decoder stops
+// at the first page past either limit and reports it.
 inline constexpr std::size_t kMaxPages = 10000;
-inline constexpr std::size_t kMaxTotalPageBytes = 1024u * 1024u * 1024u;
+inline constexpr std::size_t kMaxTotalPageBytes = 512u * 1024u * 1024u;
 // Commands recorded per stream; further ones are counted, not kept.
 inline constexpr std::size_t kMaxCommands = 100000;
 
