@@ -1,13 +1,12 @@
 #include "platform/settings.h"
 
+#include "platform/ini_text.h"
 #include "platform/paths.h"
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -17,92 +16,11 @@ std::string SettingsFile() {
   return std::string(root) + "/platform.ini";
 }
 
-std::string Trim(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::vector<std::string> ReadLines() {
-  std::vector<std::string> lines;
-  std::ifstream in(SettingsFile());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsCommentMark(char c) { return c == ';' || c == '#'; }
-
-// Where the comment of a line part starts: at a ';' or '#' that begins it or
-// follows a space or tab, unless a backslash escapes it. npos without one.
-size_t CommentStart(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && IsCommentMark(text[i + 1])) {
-      ++i;
-    } else if (IsCommentMark(text[i]) && (i == 0 || IsBlank(text[i - 1]))) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// The value of a line part: its comment removed, "\;" and "\#" turned into
-// ';' and '#', and trimmed.
-std::string ValueOf(std::string_view text) {
-  text = text.substr(0, CommentStart(text));
-  std::string value;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && IsCommentMark(text[i + 1])) ++i;
-    value += text[i];
-  }
-  return Trim(value);
-}
-
-// The value as it is written into the file: a ';' or '#' that would start a
-// comment is escaped.
-std::string Escaped(std::string_view value) {
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (IsCommentMark(value[i]) && (i == 0 || IsBlank(value[i - 1]))) out += '\\';
-    out += value[i];
-  }
-  return out;
-}
-
-bool IsSection(const std::string& line, std::string* name) {
-  std::string t = Trim(std::string_view(line).substr(0, CommentStart(line)));
-  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
-  *name = Trim(std::string_view(t).substr(1, t.size() - 2));
-  return true;
-}
-
-// A key line; *comment receives the line's comment with the blanks before
-// it, so a rewritten line keeps it.
-bool IsKey(const std::string& line, std::string* key, std::string* value, std::string* comment = nullptr) {
-  std::string t = Trim(line);
-  if (t.empty() || IsCommentMark(t[0])) return false;
-  size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
-  *key = Trim(std::string_view(t).substr(0, eq));
-  const std::string_view rest = std::string_view(t).substr(eq + 1);
-  *value = ValueOf(rest);
-  if (comment) {
-    const size_t start = CommentStart(rest);
-    comment->clear();
-    if (start != std::string_view::npos) {
-      size_t from = start;
-      while (from > 0 && IsBlank(rest[from - 1])) --from;
-      *comment = std::string(rest.substr(from));
-    }
-  }
-  return true;
+std::string ReadSettings() {
+  std::ifstream in(SettingsFile(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 int CopyOut(const std::string& value, char* buffer, int capacity) {
@@ -119,52 +37,15 @@ int CopyOut(const std::string& value, char* buffer, int capacity) {
 
 int qyGetPlatformSetting(const char* section, const char* key, const char* fallback, char* buffer, int capacity) {
   if (!section || !key) return -1;
-  std::string current, k, v;
-  for (const auto& line : ReadLines()) {
-    std::string name;
-    if (IsSection(line, &name)) {
-      current = name;
-    } else if (EqualNoCase(current, section) && IsKey(line, &k, &v) && EqualNoCase(k, key)) {
-      return CopyOut(v, buffer, capacity);
-    }
-  }
+  if (auto value = quillory::FindIniValue(ReadSettings(), section, key)) return CopyOut(*value, buffer, capacity);
   CopyOut(fallback ? fallback : "", buffer, capacity);
   return -1;
 }
 
 int qySetPlatformSetting(const char* section, const char* key, const char* value) {
   if (!section || !key || !value) return -1;
-  std::vector<std::string> lines = ReadLines();
-  std::string current, k, v;
-  int sectionEnd = -1;
-  bool done = false;
-  for (size_t i = 0; i < lines.size() && !done; ++i) {
-    std::string name;
-    if (IsSection(lines[i], &name)) {
-      current = name;
-      if (EqualNoCase(current, section)) sectionEnd = static_cast<int>(i) + 1;
-    } else if (EqualNoCase(current, section)) {
-      std::string comment;
-      if (IsKey(lines[i], &k, &v, &comment) && EqualNoCase(k, key)) {
-        if (!comment.empty() && !IsBlank(comment[0])) comment.insert(0, " ");
-        lines[i] = std::string(key) + "=" + Escaped(value) + comment;
-        done = true;
-      } else if (!Trim(lines[i]).empty()) {
-        sectionEnd = static_cast<int>(i) + 1;
-      }
-    }
-  }
-  if (!done) {
-    if (sectionEnd < 0) {
-      std::string header(1, '[');
-      header.append(section).append(1, ']');
-      lines.push_back(header);
-      lines.push_back(std::string(key) + "=" + Escaped(value));
-    } else {
-      lines.insert(lines.begin() + sectionEnd, std::string(key) + "=" + Escaped(value));
-    }
-  }
-  std::ofstream out(SettingsFile(), std::ios::trunc);
-  for (const auto& line : lines) out << line << '\n';
+  const std::string text = quillory::SetIniValue(ReadSettings(), section, key, value);
+  std::ofstream out(SettingsFile(), std::ios::binary | std::ios::trunc);
+  out << text;
   return out.good() ? 0 : -1;
 }
