@@ -157,7 +157,7 @@ TEST(Settings, TheReadmeExampleReadsWithoutItsComments) {
       {"ports", "COM1", "/dev/ttyUSB0"},      {"ports", "COM2", "/dev/rfcomm0"},
       {"ports", "default", "/dev/usb/lp0"},   {"tcp", "connect_timeout_ms", "5000"},
       {"tcp", "write_timeout_ms", "30000"},   {"spooler", "command", "lp -o raw"},
-      {"text", "codepage", "WINDOWS-1252"},
+      {"text", "codepage", "WINDOWS-1252"},   {"waits", "percent", "100"},
   };
   for (const auto& c : cases) {
     char value[256];

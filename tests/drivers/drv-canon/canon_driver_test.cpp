@@ -199,7 +199,7 @@ TEST_F(CanonTest, APrinterThatGoesAwayFailsThePageAfterTheMessage) {
   printer.Drop();
   const int result = PrnNewPage(job);
   EXPECT_NE(result, PRN_OK);
-  EXPECT_TRUE(result == OUTLIB_ERR_WRITE || result == OUTLIB_ERR_READ) << result;
+  EXPECT_EQ(result, PRN_ERR_PORT); // the port failure, as the driver contract names it
   ASSERT_EQ(boxes_.boxes().size(), 1u);
   EXPECT_EQ(boxes_.boxes()[0].title, "Quillory");
   EXPECT_EQ(boxes_.boxes()[0].text, "Error writing out line");

@@ -149,7 +149,7 @@ TEST_F(Mw140Test, APrinterThatStopsTakingDataFailsThePageWhichIsStillCleared) {
   SleepRecorder sleeps; // no sheet will come: do not wait for one
   const int result = PrnNewPage(job);
   EXPECT_NE(result, PRN_OK);
-  EXPECT_TRUE(result == OUTLIB_ERR_WRITE || result == OUTLIB_ERR_READ) << result;
+  EXPECT_EQ(result, PRN_ERR_PORT); // the port failure, as the driver contract names it
   EXPECT_TRUE(CanvasIsWhite(job));
   EXPECT_EQ(sleeps.sleeps(), std::vector<uint32_t>(kWaitsPerSheet, 1100));
   PrnClose(job);
