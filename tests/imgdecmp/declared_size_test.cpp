@@ -3,10 +3,9 @@
 // a memory cap far below that image's size; large images whose data is
 // really there still decode.
 #include "tests/imgdecmp/decoder_harness.h"
+#include "tests/support/memory_cap.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -65,31 +64,12 @@ Bytes TinyRunLengthBmpDeclaringTenThousandSquare() {
   return bmp;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Decodes with at most 64 MB more address space than in use now (no cap
 // under AddressSanitizer, which reserves terabytes for itself) and exits with
 // 0 when the result was `expected` and no bitmap came back; for a death
 // test's child process.
 [[noreturn]] void DecodeUnderCap(const Bytes& file, int32_t expected) {
-  if (!kAddressSanitizer) {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
-    const rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
-  }
+  CapAddressSpace(64u << 20);
   const Decoded decoded = Decode(file);
   if (decoded.result != expected || decoded.raw) {
     std::fprintf(stderr, "result %08X, bitmap %p\n", static_cast<unsigned>(decoded.result),

@@ -3,11 +3,10 @@
 
 #include "tests/tools/decoders/sample_streams.h"
 #include "tests/tools/decoders/stream_bytes.h"
+#include "tests/support/memory_cap.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -157,37 +156,11 @@ TEST_F(PreviewTest, BadInputGivesAMessageAndANonZeroStatus) {
   }
 }
 
-// The address-space cap below cannot be combined with AddressSanitizer, which
-// reserves terabytes for its own bookkeeping.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The address space this process already uses.
-rlim_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Runs the preview with at most `headroom` more bytes of address space than
 // are in use now (no cap under AddressSanitizer), and exits with its status;
 // for a death test's child process.
 [[noreturn]] void PreviewWithin(rlim_t headroom, std::vector<std::string> args) {
-  if (!kAddressSanitizer) {
-    const rlim_t cap = AddressSpaceInUse() + headroom;
-    const rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
-  }
+  quillory::test::CapAddressSpace(headroom);
   args.insert(args.begin(), "preview");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -211,7 +184,7 @@ TEST_F(PreviewTest, HostileStreamsEndWithAnErrorUnderAMemoryCap) {
 }
 
 TEST_F(PreviewTest, RunningOutOfMemoryIsAnErrorNotAnAbort) {
-  if (kAddressSanitizer) GTEST_SKIP() << "an address-space cap cannot be set under AddressSanitizer";
+  if (quillory::test::kAddressSanitizer) GTEST_SKIP() << "an address-space cap cannot be set under AddressSanitizer";
   // Not even one 64 MB page fits.
   const std::string pcl = Write("raster-starts.prn", test::RepeatedRasterStarts(3));
   EXPECT_EXIT(PreviewWithin(16u << 20, {pcl}), testing::ExitedWithCode(1),
