@@ -33,10 +33,10 @@ class PrinterError(Exception):
 RESULT_MEANINGS = {
     1: "the driver was given no job",
     2: "no print job is open",
-    3: "the printer could not be reached, or a job is already open; check that it is turned on, "
-       "connected and loaded with paper",
+    3: "a print job is already open",
     5: "the printer could not carry it out (memory, an image or text that did not fit)",
-    7: "the printer's port failed",
+    7: "the printer's port failed: the printer could not be reached or did not take the data; check that "
+       "it is turned on, connected and loaded with paper",
     9: "the printer does not support it",
     10: "the printer does not support that option or barcode",
     13: "the printer driver could not be loaded; set up a printer with `quillory setup`",

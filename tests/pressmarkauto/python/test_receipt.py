@@ -43,8 +43,9 @@ class ReceiptOnALinePrinter(AutomationCase):
                  "--address", "127.0.0.1", "--port", str(unused_port()))
         run = run_sample("receipt.py")
         self.assertEqual(run.returncode, 1)
-        self.assertRegex(run.stderr, r"^receipt\.py: opening the printer failed with the printer result 3: "
-                                     r"the printer could not be reached, .*turned on, connected.*\n$")
+        self.assertRegex(run.stderr, r"^receipt\.py: opening the printer failed with the printer result 7: "
+                                     r"the printer's port failed: the printer could not be reached.*turned on, "
+                                     r"connected.*\n$")
 
     def test_a_printer_that_is_not_set_up_is_reported_with_what_to_run(self):
         run = run_sample("receipt.py")
