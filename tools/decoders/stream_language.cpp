@@ -119,6 +119,8 @@ DecodeResult DecodeIn(std::string_view stream, StreamLanguage language, const Pa
 
 DecodeResult DecodeStream(std::string_view stream, StreamLanguage language, PageSink sink) {
   DecodeResult result = DecodeIn(stream, language, sink);
+  // Decoders that keep their pages put them straight into `pages`.
+  if (result.pageCount < result.pages.size()) result.pageCount = result.pages.size();
   // A decoder that keeps its pages instead of handing them out one by one
   // still delivers them to the sink, after the whole stream.
   if (sink) {
