@@ -303,7 +303,7 @@ TEST(DeadSerialLine, EveryAttemptIsToldThenThePageFails) {
     ASSERT_EQ(PrnOpenByConfig(&job), PRN_OK);
     DrawStripes(job);
     StatusLog log;
-    EXPECT_EQ(PrnNewPage(job), OUTLIB_ERR_WRITE);
+    EXPECT_EQ(PrnNewPage(job), PRN_ERR_PORT);  // the port's write failure, translated
     const std::vector<std::string> texts = log.texts();
     int waits = 0;
     ExpectWaitsCountUp(texts, c.attempts, &waits);
