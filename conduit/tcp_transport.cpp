@@ -58,21 +58,42 @@ UniqueFd ConnectOne(const addrinfo& address, const Deadline& deadline, int* erro
   return fd;
 }
 
+// False once the connection is gone (reset by the printer, or closed): what
+// is still queued can no longer leave.
+bool StillConnected(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+  return info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT;
+}
+
 // Waits until the printer has acknowledged every byte written to the socket:
 // a write only hands bytes to the send queue, so without this a printer that
-// never reads would look like one that printed. False when bytes are still
-// unacknowledged at the deadline.
-bool WaitUntilSent(int fd, const Deadline& deadline) {
+// never reads would look like one that printed. A printer that is still
+// taking the job (the queue shrinks) is waited for however long it takes;
+// the time-out counts only the time in which it took nothing, as a write's
+// does. False when the queue stood still for the whole time-out, or the
+// connection is gone.
+bool WaitUntilSent(int fd, int timeoutMs) {
   auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    int unsent = 0;
-    if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return false;
-    if (unsent == 0) return true;
-    const int remaining = deadline.RemainingMs();
-    if (remaining == 0) return false;
+  Deadline stillFor(timeoutMs);
+  int unsent = 0;
+  if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return false;
+  while (unsent > 0) {
+    const int remaining = stillFor.RemainingMs();
+    if (remaining == 0 || !StillConnected(fd)) return false;
     std::this_thread::sleep_for(std::min(pause, std::chrono::milliseconds(remaining)));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    int now = 0;
+    if (::ioctl(fd, SIOCOUTQ, &now) != 0) return false;
+    if (now < unsent) {
+      // The printer took some: the time-out starts again.
+      stillFor = Deadline(timeoutMs);
+      pause = std::chrono::milliseconds(1);
+    }
+    unsent = now;
   }
+  return true;
 }
 
 } // namespace
@@ -109,15 +130,18 @@ int TcpTransport::Open() {
 
 int TcpTransport::Close() {
   if (!IsOpen()) return OUTLIB_OK;
-  // The job counts as delivered only once the printer took it, within the
-  // write time-out.
-  if (!WaitUntilSent(fd(), Deadline(writeTimeoutMs()))) {
+  // The job counts as delivered only once the printer took it; a printer
+  // that takes nothing for the write time-out fails the job.
+  if (!WaitUntilSent(fd(), writeTimeoutMs())) {
     // Reset the connection rather than leave the rest of the job queued: the
     // job was reported as failed, so it must not print later on its own.
+    const std::string reason = StillConnected(fd()) ? "it took nothing for " + std::to_string(writeTimeoutMs()) + " ms"
+                                                    : "the connection was closed";
     const linger reset{1, 0};
     ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    const std::string printer = name();
     FdTransport::Close();
-    return OUTLIB_ERR_WRITE;
+    return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + printer + ": " + reason);
   }
   // Send our end-of-stream first and read away what the printer still says:
   // closing with unread bytes would reset the connection and could throw

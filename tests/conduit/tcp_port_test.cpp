@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace quillory::test {
@@ -61,6 +62,17 @@ private:
   int fd_ = -1;
   int kept_ = -1;
   int port_ = 0;
+};
+
+// A port opened to a printer that accepts the connection and takes at most
+// 4 KB before it must read.
+struct SmallBufferPrinter {
+  SmallBufferPrinter() : port(OUTLIB_PORT_TCP, Loopback(listener.port()).c_str()) {}
+  // Opens the port; the printer's end of the connection, or -1.
+  int Connect() { return port.Open() == OUTLIB_OK ? listener.AcceptAndKeep() : -1; }
+
+  LoopbackSocket listener{true, 4096};
+  ScopedPort port;
 };
 
 TEST(ConduitTcpPort, BytesArriveExactlyAndInOrder) {
@@ -179,13 +191,37 @@ TEST(ConduitTcpPort, ClosingFailsWhenThePrinterNeverTookTheBytes) {
   // The printer accepts and never reads, and its small receive buffer is soon
   // full: the job fits into the sending side's queue, so every write
   // succeeds, but the bytes never leave this machine.
-  LoopbackSocket listener(true, 4096);
-  std::string address = Loopback(listener.port());
-  ScopedPort port(OUTLIB_PORT_TCP, address.c_str());
-  ASSERT_EQ(port.Open(), OUTLIB_OK);
-  ASSERT_GE(listener.AcceptAndKeep(), 0);
-  EXPECT_EQ(port.Write(std::string(64 * 1024, 'x')), OUTLIB_OK);
-  EXPECT_EQ(port.CloseAndTerm(), OUTLIB_ERR_WRITE);
+  SmallBufferPrinter printer;
+  ASSERT_GE(printer.Connect(), 0);
+  EXPECT_EQ(printer.port.Write(std::string(64 * 1024, 'x')), OUTLIB_OK);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printer.port.CloseAndTerm(), OUTLIB_ERR_WRITE);
+  // Given up once the time-out passed without progress, not left hanging.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(ConduitTcpPort, ClosingWaitsForAPrinterThatKeepsTakingTheJob) {
+  DeviceRoot root;
+  ASSERT_EQ(qySetPlatformSetting("tcp", "write_timeout_ms", "50"), 0);
+  // The printer takes 4 KB every 25 ms: draining the job takes several
+  // time-outs in all, but no single pause is that long.
+  SmallBufferPrinter printer;
+  const int peer = printer.Connect();
+  ASSERT_GE(peer, 0);
+  const std::string job = AllByteValues(64 * 1024);
+  ASSERT_EQ(printer.port.Write(job), OUTLIB_OK);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<size_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ::shutdown(peer, SHUT_WR);  // hangs up when the sender has
+  });
+  EXPECT_EQ(printer.port.CloseAndTerm(), OUTLIB_OK);
+  reader.join();
+  EXPECT_TRUE(received == job) << received.size() << " of " << job.size() << " bytes arrived";
 }
 
 } // namespace
