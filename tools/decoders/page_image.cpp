@@ -1,6 +1,7 @@
 #include "tools/decoders/page_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace quillory::decode {
@@ -76,15 +77,28 @@ void DecodeResult::Fail(std::size_t offset, std::string message) {
   errorOffset = offset;
 }
 
+std::size_t PageBytesAllowedBy(std::size_t offset) {
+  if (offset > (SIZE_MAX - kMaxPageBytes) / kPageBytesPerStreamByte) return SIZE_MAX;
+  return kMaxPageBytes + offset * kPageBytesPerStreamByte;
+}
+
 bool DecodeResult::AddPage(PageImage&& page, std::size_t offset) {
   if (limitReached_) return false;
   const std::size_t bytes = page.bits.size();
+  // A sink holds one page at a time, the one handed to it now.
+  const std::size_t held = (pageSink ? 0 : heldPageBytes) + bytes;
+  const std::size_t allowed = PageBytesAllowedBy(offset);
   if (pageCount >= kMaxPages) {
     Fail(offset, "the stream holds more than " + std::to_string(kMaxPages) + " pages; the rest is not decoded");
     limitReached_ = true;
-  } else if (bytes > kMaxTotalPageBytes - totalPageBytes) {
-    Fail(offset, "the stream's pages add up to more than " + std::to_string(kMaxTotalPageBytes >> 20) +
+  } else if (held > kMaxHeldPageBytes) {
+    Fail(offset, "the stream's pages held at once add up to more than " + std::to_string(kMaxHeldPageBytes >> 20) +
                      " MB of page bitmaps; the rest is not decoded");
+    limitReached_ = true;
+  } else if (bytes > allowed || totalPageBytes > allowed - bytes) {
+    Fail(offset, "the stream's pages up to byte " + std::to_string(offset) + " add up to more than " +
+                     std::to_string(allowed >> 20) + " MB of page bitmaps, far more than so few bytes describe; " +
+                     "the rest is not decoded");
     limitReached_ = true;
   }
   if (limitReached_) return false;
@@ -93,6 +107,7 @@ bool DecodeResult::AddPage(PageImage&& page, std::size_t offset) {
   if (pageSink) {
     pageSink(index, std::move(page));
   } else {
+    heldPageBytes += bytes;
     pages.push_back(std::move(page));
   }
   return true;

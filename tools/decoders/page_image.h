@@ -15,11 +15,22 @@ namespace quillory::decode {
 // reported as malformed instead of exhausting memory.
 inline constexpr std::size_t kMaxPageBytes = 64u * 1024u * 1024u;
 // A stream of a few kilobytes can describe thousands of such pages, so the
-// whole stream is held to these too: the pages it decodes to, and their page
-// bitmaps in all (512 MB is some 560 Letter pages at 300 dpi). A decoder stops
-// at the first page past either limit and reports it.
+// whole stream is held to these too: the pages it decodes to; the page
+// bitmaps held at once (the pages kept in `pages` and the one being handed
+// out: 512 MB is some 560 Letter pages at 300 dpi); and the page bitmaps
+// decoded in all, which may grow by one page plus 8 KB for every byte of
+// stream up to the end of the page. Honest pages cost far more stream than
+// that (the PCL driver sends some 28 KB for a blank Letter page of 936 KB of
+// bitmap, and more for a page with text), while a hostile stream that asks
+// for a 64 MB page with a few dozen bytes stops at its second page instead of
+// being decoded and written out thousands of times. A decoder stops at the
+// first page past a limit and reports it.
 inline constexpr std::size_t kMaxPages = 10000;
-inline constexpr std::size_t kMaxTotalPageBytes = 512u * 1024u * 1024u;
+inline constexpr std::size_t kMaxHeldPageBytes = 512u * 1024u * 1024u;
+inline constexpr std::size_t kPageBytesPerStreamByte = 8u * 1024u;
+// The page bitmaps a stream may have decoded to in all by the end of a page
+// at `offset`.
+std::size_t PageBytesAllowedBy(std::size_t offset);
 // Commands recorded per stream; further ones are counted, not kept.
 inline constexpr std::size_t kMaxCommands = 100000;
 
@@ -74,15 +85,17 @@ struct DecodeResult {
   // When set, finished pages go here instead of into `pages`.
   PageSink pageSink;
   std::size_t pageCount = 0;       // pages handed out so far, kept or sunk
-  std::size_t totalPageBytes = 0;  // their bitmap bytes
+  std::size_t totalPageBytes = 0;  // their bitmap bytes, kept or sunk
+  std::size_t heldPageBytes = 0;   // the bitmap bytes of the pages kept in `pages`
 
   bool ok() const { return error.empty(); }
   // Keeps the first problem only: later ones are usually its consequences.
   void Fail(std::size_t offset, std::string message);
 
-  // Hands a finished page out: to the sink, or into `pages`. A page past
-  // kMaxPages or kMaxTotalPageBytes is dropped instead, the problem recorded
-  // at `offset`, and false returned: the decoder stops there.
+  // Hands a finished page that ends at stream byte `offset` out: to the
+  // sink, or into `pages`. A page past kMaxPages, kMaxHeldPageBytes or
+  // PageBytesAllowedBy(offset) is dropped instead, the problem recorded at
+  // `offset`, and false returned: the decoder stops there.
   bool AddPage(PageImage&& page, std::size_t offset);
   bool LimitReached() const { return limitReached_; }
   // Records a command (see kMaxCommands).

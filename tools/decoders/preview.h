@@ -9,8 +9,9 @@
 // --language the language is recognised from the stream. Pages decoded
 // before a damaged part of the stream are still written; the damage is then
 // reported. Each page is written as soon as it is decoded, so one page is
-// held at a time; a stream that goes on past 10000 pages or 512 MB of page
-// bitmaps in all is reported as damaged there. Status 0: every page written;
+// held at a time; a stream that goes on past 10000 pages, or past far more
+// page bitmap than its bytes describe (see PageBytesAllowedBy), is reported
+// as damaged there. Status 0: every page written;
 // 1: unreadable or damaged input, not enough memory, or a page that could not
 // be written; 2: bad arguments.
 #include <iosfwd>

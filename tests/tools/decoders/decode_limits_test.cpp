@@ -72,22 +72,59 @@ TEST(DecodeLimits, APageReachesTheSinkBeforeTheNextIsDecoded) {
   EXPECT_TRUE(sunk.pages[0].Dot(7, 0));
 }
 
-TEST(DecodeLimits, ManyRasterStartsStopAtTheTotalOfPageBitmaps) {
-  // 28 KB asking for 1000 pages of 64 MB each.
-  std::size_t pages = 0, bytes = 0, largest = 0;
-  const DecodeResult result =
-      DecodeStream(test::RepeatedRasterStarts(1000), StreamLanguage::kPcl, [&](std::size_t, PageImage&& page) {
-        ++pages;
-        bytes += page.bits.size();
-        largest = std::max(largest, page.bits.size());
-      });
-  EXPECT_FALSE(result.ok());
-  EXPECT_NE(result.error.find("MB of page bitmaps"), std::string::npos) << result.error;
-  EXPECT_TRUE(result.LimitReached());
-  EXPECT_LE(bytes, kMaxTotalPageBytes);
-  EXPECT_GT(bytes, kMaxTotalPageBytes - largest);  // it stopped at the limit, not before
-  EXPECT_EQ(result.pageCount, pages);
-  EXPECT_LE(largest, kMaxPageBytes);
+TEST(DecodeLimits, AShortStreamAskingForHugePagesStopsAfterItsFirstPages) {
+  // 28 KB (PCL) and 21 KB (Star) asking for 1000 pages of 64 MB each: far
+  // more page than bytes, so the decoding stops once a page or two are out
+  // (Star's first page takes 8 KB of stream, which pays for a second).
+  struct Case {
+    const char* name;
+    StreamLanguage language;
+    std::string stream;
+  };
+  const Case cases[] = {
+      {"PCL", StreamLanguage::kPcl, test::RepeatedRasterStarts(1000)},
+      {"Star", StreamLanguage::kStar, test::RepeatedStarSkips(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t pages = 0, bytes = 0;
+    const DecodeResult result = DecodeStream(c.stream, c.language, [&](std::size_t, PageImage&& page) {
+      ++pages;
+      bytes += page.bits.size();
+    });
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("MB of page bitmaps"), std::string::npos) << result.error;
+    EXPECT_TRUE(result.LimitReached());
+    EXPECT_GE(pages, 1u);
+    EXPECT_LE(pages, 2u);
+    EXPECT_GT(bytes, kMaxPageBytes / 2 * pages);  // the pages handed out are the large pages asked for
+    EXPECT_EQ(result.totalPageBytes, bytes);
+    EXPECT_LE(bytes, PageBytesAllowedBy(c.stream.size()));
+  }
+}
+
+TEST(DecodeLimits, ALongJobGoesThroughASinkPastTheBitmapsThatMayBeHeldAtOnce) {
+  // 560 Letter pages at 300 dpi, 990 KB of bitmap each: more in all than the
+  // 512 MB that may be held at once. A dot is sent every 16 rows. Through a
+  // sink one page is held at a time, so the whole job decodes.
+  std::string page = Esc("*r2400S") + Esc("*r3300T") + Esc("*r1A") + Esc("*b1M");
+  for (int row = 0; row < 3300; row += 16) {
+    page += Esc("*b6W") + Bytes({0x00, 0x80, 0xFF, 0x00, 0x2A, 0x00});  // 1 + 256 + 43 bytes
+    if (row + 16 < 3300) page += Esc("*b15Y");
+  }
+  page += Esc("*rC") + Esc("E");
+  const std::string job = Repeat(page, 560);
+  std::size_t pages = 0;
+  bool inked = true;
+  const DecodeResult streamed = DecodeStream(job, StreamLanguage::kPcl, [&](std::size_t, PageImage&& p) {
+    ++pages;
+    inked = inked && p.Dot(0, 3296) && !p.Dot(1, 3296);
+  });
+  EXPECT_TRUE(streamed.ok()) << streamed.error;
+  EXPECT_EQ(pages, 560u);
+  EXPECT_TRUE(inked);
+  EXPECT_GT(streamed.totalPageBytes, kMaxHeldPageBytes);
+  EXPECT_EQ(streamed.heldPageBytes, 0u);
 }
 
 TEST(DecodeLimits, EveryLanguageStopsAtThePageCount) {

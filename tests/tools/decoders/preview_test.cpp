@@ -171,15 +171,15 @@ TEST_F(PreviewTest, BadInputGivesAMessageAndANonZeroStatus) {
 }
 
 TEST_F(PreviewTest, HostileStreamsEndWithAnErrorUnderAMemoryCap) {
-  // Each asks for about 64 GB of pages in 64 MB pieces: the preview holds one
-  // page at a time and stops at the total limit.
+  // Each asks for about 64 GB of pages in 64 MB pieces from a few bytes a
+  // page: the preview holds one page at a time and stops after the first.
   const std::string pcl = Write("raster-starts.prn", test::RepeatedRasterStarts(1000));
   const std::string star = Write("paper-feeds.prn", test::RepeatedStarSkips(1000));
   constexpr rlim_t kHeadroom = 768u << 20;
   for (const std::string& stream : {pcl, star}) {
     SCOPED_TRACE(stream);
-    EXPECT_EXIT(PreviewWithin(kHeadroom, {stream, "-o", (dir_ / "page.png").string()}), testing::ExitedWithCode(2),
-                "MB of page bitmaps; the rest is not decoded");
+    EXPECT_EXIT(PreviewWithin(kHeadroom, {stream, "-o", (dir_ / "page.png").string()}), testing::ExitedWithCode(1),
+                "MB of page bitmaps.*the rest is not decoded");
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(PreviewTest, OneilPageCutShortByABrokenLine) {
   // empty and the stream damaged.
   const std::string stream = Write("broken.bin", Bytes({0x1B, 0x45, 0x5A, 0x7B, 0x42, 0x41, 0x43, 0x4B, 0x3A, 0x31, 0x7D,
                                                         0x1B, 0x42, 0x47, 0x00, 0x00}));
-  EXPECT_EQ(Run({stream}), 2);
+  EXPECT_EQ(Run({stream}), 1);
   EXPECT_NE(err_.str().find("run of 0 bytes"), std::string::npos) << err_.str();
   EXPECT_EQ(ReadDots(dir_ / "broken.png").size(), 1u);  // the empty page: one white line
 }
