@@ -13,9 +13,9 @@ constexpr std::size_t kMaxBraced = 16;
 
 class Oneil8iReader : TextStreamReader {
 public:
-  explicit Oneil8iReader(std::string_view s)
-      : TextStreamReader(s, &decoded_, kOneil8iLineDots * kScale, kResolution * kScale, kOneil8iLineDots * kScale,
-                         kOneil8iLineHeight * kScale) {}
+  Oneil8iReader(std::string_view s, PageSink sink)
+      : TextStreamReader(s, &decoded_, std::move(sink), kOneil8iLineDots * kScale, kResolution * kScale,
+                         kOneil8iLineDots * kScale, kOneil8iLineHeight * kScale) {}
 
   DecodeResult Run() {
     ReadAll();
@@ -75,6 +75,8 @@ private:
 
 }  // namespace
 
-DecodeResult DecodeOneil8i(std::string_view stream) { return Oneil8iReader(stream).Run(); }
+DecodeResult DecodeOneil8i(std::string_view stream, PageSink sink) {
+  return Oneil8iReader(stream, std::move(sink)).Run();
+}
 
 }  // namespace quillory::decode

@@ -25,6 +25,8 @@ inline constexpr int kOneil8iLineDots = 480;
 inline constexpr int kOneil8iLineHeight = 9;
 inline constexpr int kOneil8iScale = 3;
 
-DecodeResult DecodeOneil8i(std::string_view stream);
+// Hands each page to `sink` as it ends when one is given, else keeps them in
+// the result's `pages`.
+DecodeResult DecodeOneil8i(std::string_view stream, PageSink sink = {});
 
 }  // namespace quillory::decode

@@ -25,8 +25,10 @@ unsigned Le16(std::string_view s, std::size_t at) {
 
 class NativeReader {
 public:
-  explicit NativeReader(std::string_view s)
-      : feed_(&result_, kPanasonicLineDots, kResolution), cursor_(feed_, cells_, kPanasonicLineDots) {
+  NativeReader(std::string_view s, PageSink sink)
+      : streamSize_(s.size()), feed_(&result_, kPanasonicLineDots, kResolution),
+        cursor_(feed_, cells_, kPanasonicLineDots) {
+    result_.pageSink = std::move(sink);
     result_.packets = ParsePanasonicPackets(s);
     if (!result_.packets.ok()) result_.Fail(result_.packets.errorOffset, result_.packets.error);
   }
@@ -60,7 +62,7 @@ public:
     }
     if (!parameters_.empty()) result_.Fail(end, "stream ends after barcode parameters without their data");
     cursor_.CloseLine(0, end);
-    feed_.Finish();
+    feed_.Finish(streamSize_);  // the roll ends with the stream
     return std::move(result_);
   }
 
@@ -170,7 +172,7 @@ private:
         feed_.Paste(symbol, PanasonicTenthsToDots(barcode.x), top);
       feed_.Feed(top + symbol.height - feed_.y(), packet.offset);
     } else {
-      result_.commands.push_back({packet.offset, 0, problem});
+      result_.AddCommand(packet.offset, static_cast<int>(result_.pageCount), problem);
       feed_.Feed(top - feed_.y(), packet.offset);
       feed_.LabelledBox(PanasonicTenthsToDots(barcode.x), kLogoBoxWidth,
                         std::max(drawing.barHeightDots, kLogoBoxHeight), CellText::FromPrinterText(barcode.text.substr(0, 12)),
@@ -179,6 +181,7 @@ private:
     result_.barcodes.push_back(std::move(barcode));
   }
 
+  std::size_t streamSize_;
   PanasonicNativeDecodeResult result_;
   CellText cells_;
   PaperFeed feed_;
@@ -215,7 +218,9 @@ bool ParsePanasonicText(std::string_view payload, PanasonicText* out, std::strin
   return true;
 }
 
-PanasonicNativeDecodeResult DecodePanasonicNative(std::string_view stream) { return NativeReader(stream).Run(); }
+PanasonicNativeDecodeResult DecodePanasonicNative(std::string_view stream, PageSink sink) {
+  return NativeReader(stream, std::move(sink)).Run();
+}
 
 bool IsPanasonicNativeStream(std::string_view stream) {
   const PanasonicPacketList list = ParsePanasonicPackets(stream);

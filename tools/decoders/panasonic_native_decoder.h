@@ -55,7 +55,8 @@ struct PanasonicNativeDecodeResult : DecodeResult {
 // Dots for a position or size in tenths of a millimetre (1.25 tenths a dot).
 int PanasonicTenthsToDots(int tenths);
 
-PanasonicNativeDecodeResult DecodePanasonicNative(std::string_view stream);
+// Hands the roll to `sink` when one is given, else keeps it in `pages`.
+PanasonicNativeDecodeResult DecodePanasonicNative(std::string_view stream, PageSink sink = {});
 
 // True when the stream's packets are those of the native command mode (text,
 // logos, or 50-byte bitmap lines) rather than raster pages.

@@ -4,13 +4,13 @@
 
 namespace quillory::decode {
 
-PaperFeed::PaperFeed(DecodeResult* result, int width, int dpi) : result_(result), dpi_(dpi) {
+PaperFeed::PaperFeed(DecodeResult* result, int width, int dpi) : result_(result), width_(width), dpi_(dpi) {
   PageImage::Make(width, 0, &page_, dpi);
 }
 
 bool PaperFeed::Reach(int rows, std::size_t offset) {
   if (rows <= page_.height) return true;
-  if (tooLong_) return false;
+  if (tooLong_ || result_->LimitReached()) return false;
   const std::size_t bytes = static_cast<std::size_t>(page_.rowBytes) * static_cast<std::size_t>(rows);
   if (rows < 0 || bytes > kMaxPageBytes) {
     result_->Fail(offset, "page longer than a preview can hold");
@@ -62,15 +62,16 @@ void PaperFeed::LabelledBox(int x, int width, int height, std::u16string_view la
   Feed(height, offset);
 }
 
-void PaperFeed::EndPage() {
-  result_->pages.push_back(std::move(page_));
-  PageImage::Make(result_->pages.back().width, 0, &page_, dpi_);
+bool PaperFeed::EndPage(std::size_t offset) {
+  const bool handedOut = result_->AddPage(std::move(page_), offset);
+  PageImage::Make(width_, 0, &page_, dpi_);
   y_ = 0;
   tooLong_ = false;
+  return handedOut;
 }
 
-void PaperFeed::Finish() {
-  if (page_.height > 0) EndPage();
+void PaperFeed::Finish(std::size_t offset) {
+  if (page_.height > 0) EndPage(offset);
 }
 
 void TextCursor::Put(char32_t character, int width, int height, CellStyle style, std::size_t offset) {

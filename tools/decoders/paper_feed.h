@@ -34,14 +34,17 @@ public:
   // An outlined box with a label inside, at (x, current line); feeds past it.
   void LabelledBox(int x, int width, int height, std::u16string_view label, CellText& cells, std::size_t offset);
 
-  // Ends the page (a form feed): the page goes into the result even when
-  // blank, and the next one starts.
-  void EndPage();
-  // Hands over the last page when anything was printed or fed on it.
-  void Finish();
+  // Ends the page (a form feed at `offset`): the page is handed out even
+  // when blank, and the next one starts. False once the stream's limits
+  // stopped the decoding (see DecodeResult::AddPage).
+  bool EndPage(std::size_t offset);
+  // Hands out the last page, ending at `offset`, when anything was printed
+  // or fed on it.
+  void Finish(std::size_t offset);
 
 private:
   DecodeResult* result_;
+  int width_;
   int dpi_;
   PageImage page_;
   int y_ = 0;

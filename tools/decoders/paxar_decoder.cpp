@@ -40,8 +40,9 @@ int SymbologyForDigit(char digit, std::size_t length) {
 
 class PaxarReader : TextStreamReader {
 public:
-  explicit PaxarReader(std::string_view s)
-      : TextStreamReader(s, &decoded_, kPaxarDotsPerRow, kResolution, kPaxarLineDots, kPaxarLineHeight) {}
+  PaxarReader(std::string_view s, PageSink sink)
+      : TextStreamReader(s, &decoded_, std::move(sink), kPaxarDotsPerRow, kResolution, kPaxarLineDots,
+                         kPaxarLineHeight) {}
 
   PaxarDecodeResult Run() {
     ReadAll();
@@ -124,7 +125,7 @@ private:
     barcode.data = std::string(s_.substr(pos_, length));
     pos_ += length;
     cursor_.CloseLine(kPaxarLineHeight, at);
-    barcode.page = static_cast<int>(result_->pages.size());
+    barcode.page = static_cast<int>(result_->pageCount);
     barcode.top = feed_.y();
 
     BarcodeDrawing drawing;
@@ -157,6 +158,8 @@ private:
 
 }  // namespace
 
-PaxarDecodeResult DecodePaxar(std::string_view stream) { return PaxarReader(stream).Run(); }
+PaxarDecodeResult DecodePaxar(std::string_view stream, PageSink sink) {
+  return PaxarReader(stream, std::move(sink)).Run();
+}
 
 }  // namespace quillory::decode

@@ -42,6 +42,8 @@ struct PaxarDecodeResult : DecodeResult {
   std::vector<PaxarBarcode> barcodes;
 };
 
-PaxarDecodeResult DecodePaxar(std::string_view stream);
+// Hands each page to `sink` as it ends when one is given, else keeps them in
+// the result's `pages`.
+PaxarDecodeResult DecodePaxar(std::string_view stream, PageSink sink = {});
 
 }  // namespace quillory::decode

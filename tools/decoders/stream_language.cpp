@@ -19,13 +19,13 @@ DecodeResult DecodePanasonicPages(std::string_view stream, const PageSink& sink)
   return static_cast<DecodeResult&&>(full);
 }
 
-DecodeResult DecodePanasonicNativePages(std::string_view stream) {
-  PanasonicNativeDecodeResult full = DecodePanasonicNative(stream);
+DecodeResult DecodePanasonicNativePages(std::string_view stream, const PageSink& sink) {
+  PanasonicNativeDecodeResult full = DecodePanasonicNative(stream, sink);
   return static_cast<DecodeResult&&>(full);
 }
 
-DecodeResult DecodePaxarPages(std::string_view stream) {
-  PaxarDecodeResult full = DecodePaxar(stream);
+DecodeResult DecodePaxarPages(std::string_view stream, const PageSink& sink) {
+  PaxarDecodeResult full = DecodePaxar(stream, sink);
   return static_cast<DecodeResult&&>(full);
 }
 
@@ -47,11 +47,10 @@ const Language kLanguages[] = {
     {StreamLanguage::kPanasonic, "panasonic", DecodePanasonicPages},
     {StreamLanguage::kMw140, "mw140", [](std::string_view s, const PageSink& sink) { return DecodeMw140(s, sink); }},
     {StreamLanguage::kCanon, "canon", [](std::string_view s, const PageSink& sink) { return DecodeCanon(s, sink); }},
-    // These keep their pages; DecodeStream hands them out after the stream.
-    {StreamLanguage::kPanasonicNative, "panasonic-native",
-     [](std::string_view s, const PageSink&) { return DecodePanasonicNativePages(s); }},
-    {StreamLanguage::kOneil8i, "oneil-8i", [](std::string_view s, const PageSink&) { return DecodeOneil8i(s); }},
-    {StreamLanguage::kPaxar, "paxar", [](std::string_view s, const PageSink&) { return DecodePaxarPages(s); }},
+    {StreamLanguage::kPanasonicNative, "panasonic-native", DecodePanasonicNativePages},
+    {StreamLanguage::kOneil8i, "oneil-8i",
+     [](std::string_view s, const PageSink& sink) { return DecodeOneil8i(s, sink); }},
+    {StreamLanguage::kPaxar, "paxar", DecodePaxarPages},
 };
 
 const Language* Find(StreamLanguage language) {
@@ -119,15 +118,7 @@ DecodeResult DecodeIn(std::string_view stream, StreamLanguage language, const Pa
 
 DecodeResult DecodeStream(std::string_view stream, StreamLanguage language, PageSink sink) {
   DecodeResult result = DecodeIn(stream, language, sink);
-  // Decoders that keep their pages put them straight into `pages`.
-  if (result.pageCount < result.pages.size()) result.pageCount = result.pages.size();
-  // A decoder that keeps its pages instead of handing them out one by one
-  // still delivers them to the sink, after the whole stream.
-  if (sink) {
-    for (std::size_t i = 0; i < result.pages.size(); ++i) sink(i, std::move(result.pages[i]));
-    result.pages.clear();
-  }
-  result.pageSink = nullptr;
+  result.pageSink = nullptr;  // the caller's sink is not kept past the call
   return result;
 }
 

@@ -2,12 +2,15 @@
 
 namespace quillory::decode {
 
-TextStreamReader::TextStreamReader(std::string_view stream, DecodeResult* result, int width, int dpi, int lineWidth,
-                                   int lineHeight)
+TextStreamReader::TextStreamReader(std::string_view stream, DecodeResult* result, PageSink sink, int width, int dpi,
+                                   int lineWidth, int lineHeight)
     : s_(stream), result_(result), feed_(result, width, dpi), cursor_(feed_, cells_, lineWidth),
-      lineHeight_(lineHeight) {}
+      lineHeight_(lineHeight), sink_(std::move(sink)) {}
 
 void TextStreamReader::ReadAll() {
+  // The result belongs to the language's reader and is only built after this
+  // part of it, so the sink goes in now.
+  result_->pageSink = std::move(sink_);
   while (pos_ < s_.size() && result_->ok()) {  // nothing after damage is trusted
     const std::size_t at = pos_;
     const auto byte = static_cast<uint8_t>(s_[pos_++]);
@@ -19,7 +22,7 @@ void TextStreamReader::ReadAll() {
       case 0x0C:
         cursor_.CloseLine(lineHeight_, at);
         Command(at, "FF");
-        feed_.EndPage();
+        feed_.EndPage(pos_);  // past the limits the result holds the reason, and reading stops
         break;
       default:
         if (byte >= 0x20 && byte != 0x7F) {
@@ -31,7 +34,7 @@ void TextStreamReader::ReadAll() {
         }
     }
   }
-  feed_.Finish();
+  feed_.Finish(s_.size());
 }
 
 bool TextStreamReader::Need(std::size_t count, std::size_t at, const char* what) {
@@ -42,7 +45,7 @@ bool TextStreamReader::Need(std::size_t count, std::size_t at, const char* what)
 }
 
 void TextStreamReader::Command(std::size_t at, std::string text) {
-  result_->commands.push_back({at, static_cast<int>(result_->pages.size()), std::move(text)});
+  result_->AddCommand(at, static_cast<int>(result_->pageCount), std::move(text));
 }
 
 }  // namespace quillory::decode

@@ -4,7 +4,8 @@
 // FF ends the page, a printable byte is a character of the device code page
 // printed in the language's current cell, and an unknown control byte is
 // damage. ESC and the language's own control bytes go to the language.
-// Reading stops at the first damage; the pages printed up to there are kept.
+// Reading stops at the first damage, or at the stream's page limits; the
+// pages printed up to there are handed out.
 #include "tools/decoders/cell_text.h"
 #include "tools/decoders/page_image.h"
 #include "tools/decoders/paper_feed.h"
@@ -17,9 +18,11 @@ namespace quillory::decode {
 
 class TextStreamReader {
 protected:
-  // `result` belongs to the language's reader; pages are `width` dots wide at
-  // `dpi`, lines `lineWidth` dots long and `lineHeight` dots high.
-  TextStreamReader(std::string_view stream, DecodeResult* result, int width, int dpi, int lineWidth, int lineHeight);
+  // `result` belongs to the language's reader; finished pages go to `sink`
+  // when one is given. Pages are `width` dots wide at `dpi`, lines
+  // `lineWidth` dots long and `lineHeight` dots high.
+  TextStreamReader(std::string_view stream, DecodeResult* result, PageSink sink, int width, int dpi, int lineWidth,
+                   int lineHeight);
   virtual ~TextStreamReader() = default;
 
   // Reads the whole stream and hands out the last page.
@@ -46,6 +49,9 @@ protected:
   PaperFeed feed_;
   TextCursor cursor_;
   int lineHeight_;
+
+private:
+  PageSink sink_;
 };
 
 }  // namespace quillory::decode

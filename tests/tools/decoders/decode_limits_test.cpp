@@ -141,6 +141,8 @@ TEST(DecodeLimits, EveryLanguageStopsAtThePageCount) {
       {"Star", StreamLanguage::kStar, Esc("*rA") + Repeat(Bytes({0x1B, 0x0C, 0x04}), many)},
       {"O'Neil", StreamLanguage::kOneil4t, Repeat(Esc("EZ{BACK:1}"), many)},
       {"Panasonic", StreamLanguage::kPanasonic, panasonic},
+      {"O'Neil 8i", StreamLanguage::kOneil8i, Esc("@") + Repeat("\x0C", many)},
+      {"Paxar", StreamLanguage::kPaxar, Bytes({0x18}) + Repeat("X\x0C", many)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,9 +177,17 @@ TEST(DecodeLimits, APageHeldWhileItIsBuiltStaysWithinOnePage) {
     std::string stream;
     const char* message;
   };
+  // Panasonic's own commands: bitmaps whose one line is marked last at the
+  // highest index, each feeding the roll 32768 lines.
+  std::string native = test::kPanasonicHandshake;
+  sequence = 1;
+  for (int bitmap = 0; bitmap < 60; ++bitmap) native += test::Packet(next(), "PD", test::Le16(0xFFFF) + std::string(48, '\xFF'));
   const Case cases[] = {
       {"O'Neil", StreamLanguage::kOneil2t, Repeat("A" + Bytes({0xFF}), 6000), "page too long"},
       {"Panasonic", StreamLanguage::kPanasonic, panasonic, "page too large"},
+      {"Panasonic native", StreamLanguage::kPanasonicNative, native, "longer than a preview can hold"},
+      {"O'Neil 8i", StreamLanguage::kOneil8i, Esc("@") + Repeat("\n", 14000), "longer than a preview can hold"},
+      {"Paxar", StreamLanguage::kPaxar, Bytes({0x18}) + Repeat("\n", 45000), "longer than a preview can hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

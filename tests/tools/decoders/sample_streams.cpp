@@ -52,6 +52,14 @@ std::vector<SampleStream> SampleStreams() {
        kPanasonicHandshake + LinePacket(1, 0, {{0, 0xFF}}) + LinePacket(2, 0x8000) +
            Packet(3, "PB", Parameters(2, 1, 2, 6, 254, 1, 5)) + Packet(4, "PT", "*123*") +
            LinePacket(5, 0x8000, {{3, 0x0F}})},
+      {"bitmap-and-logo.panasonic-native", StreamLanguage::kPanasonicNative,
+       kPanasonicHandshake + Packet(1, "PD", Le16(0) + Bytes({0xF0}) + std::string(47, '\0')) +
+           Packet(2, "PD", Le16(0x8001) + std::string(47, '\0') + Bytes({0x0F})) +
+           Packet(3, "PG", Bytes({0}) + Le16(0) + Bytes({0, 0, 1}))},
+      {"two-pages.oneil-8i", StreamLanguage::kOneil8i,
+       Esc("@") + "AB\r\n" + Esc("!") + Bytes({0x08}) + "C\n\x0C" + "D\n\x0C"},
+      {"label.paxar", StreamLanguage::kPaxar,
+       Bytes({0x18}) + Esc("k3") + "AB\r\n" + Esc("V") + Bytes({0x01, 0x00, 0xFF}) + std::string(71, '\0') + "\x0C"},
   };
 }
 
