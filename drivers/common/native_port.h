@@ -7,8 +7,8 @@
 namespace quillory {
 
 // OpenPort, then OutLibOpen when that succeeded. A failed OutLibOpen shows
-// "Error in OutLibOpen" in a plain message box. Returns the first failing
-// port result, or 0.
+// "Error in OutLibOpen" in a plain message box. Returns the first failure as
+// a driver result code (MapPortResult), or 0.
 int OpenNativePort(OutLibHandle* port, PortZeroMode mode);
 
 } // namespace quillory

@@ -3,6 +3,8 @@
 // with resends, barcodes printed by the printer's own command. Shared by the
 // raster driver and the native driver; nothing here knows about pages.
 #include "drivers/common/barcode_payload.h"
+#include "drivers/common/driver_contract.h"
+#include "drivers/common/port_result.h"
 #include "interfaces/outlib.h"
 
 #include <cstdint>
@@ -50,11 +52,13 @@ inline constexpr int kDrainBufferSize = 4096;
 inline constexpr int kMaxFrameBody = 100;
 
 // Result of a packet that was never acknowledged (not a code of the driver
-// contract; callers pass it on).
+// contract: a driver entry returns it through LinkResult).
 inline constexpr int kLinkNotAcknowledged = -1;
 
-// Translates a port-library result into a driver result code.
-int MapPortResult(int portResult);
+// The driver contract's code for a result of the link: a packet that was
+// never acknowledged is the printer not answering; the rest are already the
+// contract's codes.
+inline int LinkResult(int result) { return result == kLinkNotAcknowledged ? PRN_ERR_NO_REPLY : result; }
 
 // Reads the configuration, sets up and opens the port and, on port types
 // other than 1, 4 and 5, runs the handshake (the file port and the spooler

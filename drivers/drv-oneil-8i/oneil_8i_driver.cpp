@@ -49,7 +49,7 @@ int PageHeightForPaper(const std::u16string& paper) { return paper == u"8.5 x 7"
 // name instead.
 int SendPrintMode(Oneil8iJob* job, bool italic, bool bold, bool underline) {
   const unsigned char command[3] = {0x1B, '!', PrintModeByte(job->face, job->pitch, italic, bold, underline)};
-  return OutLibWrite(job->port, command, sizeof command);
+  return quillory::WriteOnce(job->port, std::span<const uint8_t>(command, sizeof command));
 }
 
 // Selects the record's font; a point size (fontSizeType 0) is rewritten in

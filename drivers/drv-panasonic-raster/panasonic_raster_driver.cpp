@@ -59,7 +59,7 @@ QY_DRIVER_ENTRY int PrnNewPage(PrnJob handle) {
   // acknowledged is reported as the printer not answering, a code of the
   // driver contract.
   const int result = quillory::RasterNewPage(AsRaster(handle), /*finishOnlyAfterSuccess=*/false, PRN_OK);
-  return result == quillory::kLinkNotAcknowledged ? PRN_ERR_NO_REPLY : result;
+  return quillory::LinkResult(result);
 }
 
 QY_DRIVER_ENTRY int PrnDrawBitmapStretch(PrnJob, QyBitmap, int, int, int, int) { return PRN_ERR_NOT_SUPPORTED; }

@@ -19,9 +19,10 @@ constexpr size_t kMaxPacketText = 0xFFFE;
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
+// A packet that was never acknowledged is the printer not answering.
 int Send(PanasonicLink* link, const std::vector<uint8_t>& packet) {
-  if (packet.empty()) return kLinkNotAcknowledged;
-  return LinkSend(link, packet);
+  if (packet.empty()) return PRN_ERR_NO_REPLY;
+  return LinkResult(LinkSend(link, packet));
 }
 
 // One text packet that leaves the line open; the position moves on even

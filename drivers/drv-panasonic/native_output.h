@@ -17,7 +17,7 @@ namespace quillory::panasonic {
 // it reaches the end of the 384-dot line). A line break (CR, LF or CR LF)
 // among the first two characters ends the line there with an empty text
 // packet and puts the position back to 0; the text around it is printed
-// before and after. Returns the last packet's result (LinkSend's codes).
+// before and after. Returns the last packet's result as a driver result code.
 int PrintText(PanasonicLink* link, std::string_view text);
 
 // Sends the top-left part of a bitmap, at most 384 dots wide, as bitmap line

@@ -101,8 +101,9 @@ QY_DRIVER_ENTRY int PrnDrawBarCode(PrnJob handle, int, int y, const int* barcode
                                    int narrowWidth, int wideWidth, int textVisible) {
   if (!handle) return PRN_ERR_NO_JOB;
   if (!barcodeType || !quillory::IsSupportedBarcodeType(*barcodeType)) return PRN_ERR_BAD_OPTION;
-  return quillory::SendBarcode(AsLink(handle), *barcodeType, y, quillory::ToCodePage(quillory::WideView(data)), height,
-                               narrowWidth, wideWidth, textVisible);
+  return quillory::LinkResult(quillory::SendBarcode(AsLink(handle), *barcodeType, y,
+                                                    quillory::ToCodePage(quillory::WideView(data)), height,
+                                                    narrowWidth, wideWidth, textVisible));
 }
 
 QY_DRIVER_ENTRY int PrnSetFont(PrnJob handle, int pointSize, const WCHAR*) {

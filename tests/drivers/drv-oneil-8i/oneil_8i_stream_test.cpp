@@ -205,7 +205,7 @@ TEST_F(Oneil8iTest, OpenResults) {
   printer.Stop();
   WriteLoopbackConfig(u"drv-oneil-8i.dll", port);
   PrnJob job = nullptr;
-  EXPECT_EQ(PrnOpenByConfig(&job), OUTLIB_ERR_OPEN);
+  EXPECT_EQ(PrnOpenByConfig(&job), PRN_ERR_PORT);  // the port failure, never the port library's 3 ("already open")
   ASSERT_NE(job, nullptr);
   const auto boxes = boxes_.boxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -7,6 +7,8 @@
 #include "platform/settings.h"
 #include "tools/decoders/panasonic_native_decoder.h"
 
+#include <functional>
+
 namespace quillory::test {
 namespace {
 
@@ -86,6 +88,31 @@ TEST_F(PanasonicNativeTest, OpenStartsFromAnEmptyHandleAndHandsItBackOnlyWhenThe
     EXPECT_EQ(job, nullptr);
     silent.Stop();
     EXPECT_EQ(silent.handshakes(), 5); // every attempt
+  }
+}
+
+TEST_F(PanasonicNativeTest, APacketThePrinterNeverAcknowledgesIsReportedAsNoReply) {
+  // Each entry's first packet is answered with a stop frame: the entry gives
+  // the driver contract's "no reply", never the link's own -1.
+  const int code39 = 0;
+  const struct {
+    const char* name;
+    std::function<int(PrnJob)> print;
+  } cases[] = {
+      {"text", [](PrnJob job) { return PrnDrawChars(job, u"x", 0, 0); }},
+      {"logo", [](PrnJob job) { return PrnDrawLogo(job, 0, 0, 1, 1, u"3"); }},
+      {"barcode", [&](PrnJob job) { return PrnDrawBarCode(job, 0, 0, &code39, u"123", 100, 0, 0, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimulatorOptions options;
+    options.script = {{1, sim::PacketReply::StopFrame}};
+    auto& printer = StartPrinter(options);
+    PrnJob job = Open();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(c.print(job), PRN_ERR_NO_REPLY);
+    EXPECT_EQ(printer.packets().size(), 1u);  // nothing after the refused packet
+    Close();
   }
 }
 

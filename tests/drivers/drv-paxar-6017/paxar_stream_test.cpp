@@ -235,7 +235,7 @@ TEST_F(PaxarTest, OpenResults) {
   }
   WriteLoopbackConfig(u"drv-paxar-6017.dll", unused);
   PrnJob job = nullptr;
-  EXPECT_EQ(PrnOpenByConfig(&job), OUTLIB_ERR_OPEN);
+  EXPECT_EQ(PrnOpenByConfig(&job), PRN_ERR_PORT);  // the port failure, never the port library's 3 ("already open")
   ASSERT_NE(job, nullptr);
   ASSERT_EQ(boxes_.boxes().size(), 1u);
   EXPECT_EQ(boxes_.boxes()[0].text, "Error in OutLibOpen");
