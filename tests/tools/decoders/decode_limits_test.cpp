@@ -72,35 +72,23 @@ TEST(DecodeLimits, APageReachesTheSinkBeforeTheNextIsDecoded) {
   EXPECT_TRUE(sunk.pages[0].Dot(7, 0));
 }
 
-TEST(DecodeLimits, AShortStreamAskingForHugePagesStopsAfterItsFirstPages) {
-  // 28 KB (PCL) and 21 KB (Star) asking for 1000 pages of 64 MB each: far
-  // more page than bytes, so the decoding stops once a page or two are out
-  // (Star's first page takes 8 KB of stream, which pays for a second).
-  struct Case {
-    const char* name;
-    StreamLanguage language;
-    std::string stream;
-  };
-  const Case cases[] = {
-      {"PCL", StreamLanguage::kPcl, test::RepeatedRasterStarts(1000)},
-      {"Star", StreamLanguage::kStar, test::RepeatedStarSkips(1000)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::size_t pages = 0, bytes = 0;
-    const DecodeResult result = DecodeStream(c.stream, c.language, [&](std::size_t, PageImage&& page) {
-      ++pages;
-      bytes += page.bits.size();
-    });
-    EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error.find("MB of page bitmaps"), std::string::npos) << result.error;
-    EXPECT_TRUE(result.LimitReached());
-    EXPECT_GE(pages, 1u);
-    EXPECT_LE(pages, 2u);
-    EXPECT_GT(bytes, kMaxPageBytes / 2 * pages);  // the pages handed out are the large pages asked for
-    EXPECT_EQ(result.totalPageBytes, bytes);
-    EXPECT_LE(bytes, PageBytesAllowedBy(c.stream.size()));
-  }
+TEST(DecodeLimits, AShortStreamAskingForHugePagesStopsAfterItsFirstPage) {
+  // 28 KB asking for 1000 pages of 64 MB each: far more page than bytes, so
+  // the decoding stops once the first page is out. (The preview test runs
+  // this and a Star stream of the same kind end to end.)
+  const std::string stream = test::RepeatedRasterStarts(1000);
+  std::size_t pages = 0, bytes = 0;
+  const DecodeResult result = DecodeStream(stream, StreamLanguage::kPcl, [&](std::size_t, PageImage&& page) {
+    ++pages;
+    bytes += page.bits.size();
+  });
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("MB of page bitmaps"), std::string::npos) << result.error;
+  EXPECT_TRUE(result.LimitReached());
+  EXPECT_EQ(pages, 1u);
+  EXPECT_GT(bytes, kMaxPageBytes / 2);  // the page handed out is the large page asked for
+  EXPECT_EQ(result.totalPageBytes, bytes);
+  EXPECT_LE(bytes, PageBytesAllowedBy(stream.size()));
 }
 
 TEST(DecodeLimits, ALongJobGoesThroughASinkPastTheBitmapsThatMayBeHeldAtOnce) {
@@ -177,17 +165,12 @@ TEST(DecodeLimits, APageHeldWhileItIsBuiltStaysWithinOnePage) {
     std::string stream;
     const char* message;
   };
-  // Panasonic's own commands: bitmaps whose one line is marked last at the
-  // highest index, each feeding the roll 32768 lines.
-  std::string native = test::kPanasonicHandshake;
-  sequence = 1;
-  for (int bitmap = 0; bitmap < 60; ++bitmap) native += test::Packet(next(), "PD", test::Le16(0xFFFF) + std::string(48, '\xFF'));
   const Case cases[] = {
       {"O'Neil", StreamLanguage::kOneil2t, Repeat("A" + Bytes({0xFF}), 6000), "page too long"},
       {"Panasonic", StreamLanguage::kPanasonic, panasonic, "page too large"},
-      {"Panasonic native", StreamLanguage::kPanasonicNative, native, "longer than a preview can hold"},
+      // The paper feed the O'Neil 8i, Paxar and Panasonic native decoders
+      // share: line feeds without end.
       {"O'Neil 8i", StreamLanguage::kOneil8i, Esc("@") + Repeat("\n", 14000), "longer than a preview can hold"},
-      {"Paxar", StreamLanguage::kPaxar, Bytes({0x18}) + Repeat("\n", 45000), "longer than a preview can hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
