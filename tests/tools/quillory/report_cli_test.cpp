@@ -46,8 +46,8 @@ TEST(ReportCommandLine, SaysWhyAReportDidNotPrint) {
   ProgramRun refused = Quillory({"print", root.File("report.htm").string()});
   EXPECT_EQ(refused.status, 1);
   // Refused before the report is laid out: the printer, the host and port
-  // and the system's reason, with the result code.
-  for (const char* part : {"(drv-pcl, port type 2)", "cannot connect to 127.0.0.1:1", "(result 3)"})
+  // and the system's reason, with the result code (the port failure, 7).
+  for (const char* part : {"(drv-pcl, port type 2)", "cannot connect to 127.0.0.1:1", "(result 7)"})
     EXPECT_NE(refused.errors.find(part), std::string::npos) << part << " in " << refused.all();
 }
 
