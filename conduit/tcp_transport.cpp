@@ -131,12 +131,15 @@ int TcpTransport::Open() {
 int TcpTransport::Close() {
   if (!IsOpen()) return OUTLIB_OK;
   // The job counts as delivered only once the printer took it; a printer
-  // that takes nothing for the write time-out fails the job.
-  if (!WaitUntilSent(fd(), writeTimeoutMs())) {
+  // that takes nothing for the write time-out fails the job. A write time-out
+  // set shorter than the close linger still gives the printer that long: a
+  // moment's pause at the end must not throw the rest of the job away.
+  const int stillMs = std::max(writeTimeoutMs(), kCloseLingerMs);
+  if (!WaitUntilSent(fd(), stillMs)) {
     // Reset the connection rather than leave the rest of the job queued: the
     // job was reported as failed, so it must not print later on its own.
-    const std::string reason = StillConnected(fd()) ? "it took nothing for " + std::to_string(writeTimeoutMs()) + " ms"
-                                                    : "the connection was closed";
+    const std::string reason =
+        StillConnected(fd()) ? "it took nothing for " + std::to_string(stillMs) + " ms" : "the connection was closed";
     const linger reset{1, 0};
     ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     const std::string printer = name();

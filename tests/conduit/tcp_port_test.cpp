@@ -196,26 +196,28 @@ TEST(ConduitTcpPort, ClosingFailsWhenThePrinterNeverTookTheBytes) {
   EXPECT_EQ(printer.port.Write(std::string(64 * 1024, 'x')), OUTLIB_OK);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(printer.port.CloseAndTerm(), OUTLIB_ERR_WRITE);
-  // Given up once the time-out passed without progress, not left hanging.
+  // Given up once 2 s (the shortest wait on close) passed without progress,
+  // not left hanging.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(ConduitTcpPort, ClosingWaitsForAPrinterThatKeepsTakingTheJob) {
   DeviceRoot root;
   ASSERT_EQ(qySetPlatformSetting("tcp", "write_timeout_ms", "50"), 0);
-  // The printer takes 4 KB every 25 ms: draining the job takes several
-  // time-outs in all, but no single pause is that long.
+  // The printer takes 4 KB every 250 ms: draining the job takes longer than
+  // close gives a printer that takes nothing (2 s, as the write time-out is
+  // shorter), but no single pause is that long.
   SmallBufferPrinter printer;
   const int peer = printer.Connect();
   ASSERT_GE(peer, 0);
-  const std::string job = AllByteValues(64 * 1024);
+  const std::string job = AllByteValues(36 * 1024);
   ASSERT_EQ(printer.port.Write(job), OUTLIB_OK);
   std::string received;
   std::thread reader([&] {
     char buffer[4096];
     for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
       received.append(buffer, static_cast<size_t>(n));
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     ::shutdown(peer, SHUT_WR);  // hangs up when the sender has
   });
