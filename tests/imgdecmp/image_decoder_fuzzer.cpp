@@ -24,8 +24,10 @@ uint32_t ReadSource(uint8_t* buffer, uint32_t bytesToRead, void* userValue) {
   return static_cast<uint32_t>(count);
 }
 
-// Small limits keep each run quick and within the fuzzer's memory budget.
-constexpr int32_t kMaxSide = 1024;
+// The largest image the print manager asks the decoder for, so an input that
+// makes the decoder allocate far more than the file can describe shows up as
+// a memory blow-up here.
+constexpr int32_t kMaxSide = 10000;
 
 void DecodeOnce(const uint8_t* data, size_t size, int32_t scale, int32_t override) {
   Source source{data, size, 0, static_cast<uint32_t>(size % 4093 + 1)};
