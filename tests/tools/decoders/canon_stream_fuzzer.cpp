@@ -1,14 +1,14 @@
 // libFuzzer target: any bytes must decode as a Canon i70 stream without a
-// fault, giving pages within the decoder's limits.
+// fault, with the checks of decode_checks.h on the pages and the limits.
+#include "tests/tools/decoders/decode_checks.h"
 #include "tools/decoders/canon_decoder.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const quillory::decode::DecodeResult result =
-      quillory::decode::DecodeCanon(std::string_view(reinterpret_cast<const char*>(data), size));
-  for (const quillory::decode::PageImage& page : result.pages)
-    if (page.bits.size() != static_cast<size_t>(page.rowBytes) * static_cast<size_t>(page.height)) std::abort();
+  const std::string_view stream(reinterpret_cast<const char*>(data), size);
+  quillory::decode::test::DecodeChecker checker;
+  checker.Check(quillory::decode::DecodeCanon(stream, checker.Sink()), stream);
   return 0;
 }

@@ -1,16 +1,14 @@
-// libFuzzer target: any bytes decode to pages within the size limit and at
-// most one reported problem, never a crash or a hang.
+// libFuzzer target: any bytes decode without a crash or a hang, with the
+// checks of decode_checks.h on the pages and the limits.
+#include "tests/tools/decoders/decode_checks.h"
 #include "tools/decoders/paxar_decoder.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto result = quillory::decode::DecodePaxar(std::string_view(reinterpret_cast<const char*>(data), size));
-  for (const auto& page : result.pages)
-    if (page.bits.size() != static_cast<size_t>(page.rowBytes) * static_cast<size_t>(page.height) ||
-        page.bits.size() > quillory::decode::kMaxPageBytes)
-      std::abort();
+  const std::string_view stream(reinterpret_cast<const char*>(data), size);
+  quillory::decode::test::DecodeChecker checker;
+  checker.Check(quillory::decode::DecodePaxar(stream, checker.Sink()), stream);
   return 0;
 }
