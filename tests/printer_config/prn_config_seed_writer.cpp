@@ -1,7 +1,9 @@
-// Writes configurations as the set-up command writes them, and one in the
-// older 8-bit form, into a folder: the prnt.cfg fuzzer's seed corpus.
-// Usage: prn_config_seed_writer <folder>
+// Writes the records the prnt.cfg tests read into a folder, the fuzzer's seed
+// corpus: the sample configuration as the set-up command writes it, a serial
+// one whose long paper name takes the 16-bit length form, and the older
+// 8-bit version. Usage: prn_config_seed_writer <folder>
 #include "printer_config/prn_config.h"
+#include "tests/printer_config/sample_configs.h"
 #include "tests/support/seed_files.h"
 
 #include <string>
@@ -14,32 +16,18 @@ struct Seed {
   std::string bytes;
 };
 
-// An 8-bit string as older writers stored it: count, then the characters.
-std::string Narrow(const std::string& text) { return static_cast<char>(text.size()) + text; }
-
 } // namespace
 
 int main(int argc, char** argv) {
-  quillory::PrnConfig tcp;
-  tcp.driverLibrary = u"drv-pcl.dll";
-  tcp.baudRate = u"57600";
-  tcp.portType = 2;
-  tcp.paperName = u"A4 (210mm x 297mm)";
-  tcp.leftMargin = u"0.25";
-  tcp.portName = u"COM3";
-  tcp.reservedValue = -17;
-  tcp.remoteAddress = u"127.0.0.1";
-  tcp.remotePort = u"9100";
+  const quillory::PrnConfig tcp = quillory::test::SampleConfig();
   quillory::PrnConfig serial = tcp;
   serial.driverLibrary = u"drv-panasonic-raster.dll";
   serial.portType = 3;
-  serial.paperName = std::u16string(300, u'x'); // the 16-bit length form
-  const std::string older = Narrow("1.00") + Narrow("drv-lineprinter.dll") + Narrow("9600") +
-                            std::string("\x01\x00\x00\x00", 4) + Narrow("8.5 x 11") + Narrow("0") + Narrow("COM1");
+  serial.paperName = std::u16string(300, u'x');
   const std::vector<Seed> seeds = {
       {"tcp.cfg", quillory::SerializeConfig(tcp)},
       {"serial-long-paper.cfg", quillory::SerializeConfig(serial)},
-      {"version-1.00.cfg", older},
+      {"version-1.00.cfg", quillory::test::OlderVersionRecord()},
   };
   return quillory::test::WriteSeedFiles(argc, argv, seeds);
 }

@@ -1,6 +1,7 @@
 // The "prnt.cfg" reader and writer: the archive string encoding, both
 // versions, and files that end early or lie about their lengths.
 #include "printer_config/prn_config.h"
+#include "tests/printer_config/sample_configs.h"
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
@@ -22,28 +23,6 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
-// An 8-bit string as older writers stored it: count then bytes.
-std::string NarrowString(const std::string& text) { return static_cast<char>(text.size()) + text; }
-
-std::string Int32(int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  return s;
-}
-
-PrnConfig Sample() {
-  PrnConfig c;
-  c.driverLibrary = u"drv-pcl.dll";
-  c.baudRate = u"57600";
-  c.portType = 2;
-  c.paperName = u"A4 (210mm x 297mm)";
-  c.leftMargin = u"0.25";
-  c.portName = u"COM3";
-  c.reservedValue = -17;
-  c.remoteAddress = u"127.0.0.1";
-  c.remotePort = u"9100";
-  return c;
-}
 
 TEST(PrnConfigFormat, WritesVersion101WithMarkedWideStrings) {
   PrnConfig c;
@@ -68,7 +47,7 @@ TEST(PrnConfigFormat, LengthPrefixFormsAroundTheirLimits) {
       {70000, Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00})},
   };
   for (const auto& c : cases) {
-    PrnConfig config = Sample();
+    PrnConfig config = SampleConfig();
     config.paperName.assign(c.length, u'\x00E9'); // a character beyond ASCII
     config.paperName[0] = u'\x20AC';
     std::string bytes = SerializeConfig(config);
@@ -82,11 +61,7 @@ TEST(PrnConfigFormat, LengthPrefixFormsAroundTheirLimits) {
 }
 
 TEST(PrnConfigFormat, OlderVersionWithEightBitStringsReadsSevenFields) {
-  // "1.00", narrow strings in the device code page (0xE9 is e-acute).
-  std::string bytes = NarrowString("1.00") + NarrowString("drv-lineprinter.dll") + NarrowString("9600") + Int32(2) +
-                      NarrowString("8.5 x 11") + NarrowString("0") + NarrowString("COM\xE9") +
-                      // bytes after field 7 are ignored for other versions
-                      Int32(5) + NarrowString("10.0.0.1") + NarrowString("9100");
+  const std::string bytes = OlderVersionRecord();
   PrnConfig c;
   ASSERT_TRUE(ParseConfig(bytes, &c));
   EXPECT_EQ(c.version, u"1.00");
@@ -99,7 +74,7 @@ TEST(PrnConfigFormat, OlderVersionWithEightBitStringsReadsSevenFields) {
 }
 
 TEST(PrnConfigFormat, VersionComparisonIsExact) {
-  PrnConfig c = Sample();
+  PrnConfig c = SampleConfig();
   std::string bytes = SerializeConfig(c);
   // Rewrite the version to "1.01 " (with a trailing space): fields 8-10 are not read.
   std::string other = Bytes({0xFF, 0xFE, 0xFF, 5, '1', 0, '.', 0, '0', 0, '1', 0, ' ', 0}) + bytes.substr(12);
@@ -110,7 +85,7 @@ TEST(PrnConfigFormat, VersionComparisonIsExact) {
 }
 
 TEST(PrnConfigFormat, TruncatedOrCorruptFilesGiveAnEmptyRecord) {
-  std::string good = SerializeConfig(Sample());
+  std::string good = SerializeConfig(SampleConfig());
   PrnConfig back;
   for (size_t cut = 0; cut < good.size(); ++cut) {
     back.driverLibrary = u"stale";
@@ -132,7 +107,7 @@ TEST(PrnConfigFile, RoundTripThroughTheDeviceRootAndMissingFile) {
   DeviceRoot root;
   PrnConfig c;
   EXPECT_FALSE(ReadConfig(&c));
-  ASSERT_TRUE(WriteConfig(Sample()));
+  ASSERT_TRUE(WriteConfig(SampleConfig()));
   ASSERT_TRUE(ReadConfig(&c));
   EXPECT_EQ(c.version, u"1.01");
   EXPECT_EQ(c.paperName, u"A4 (210mm x 297mm)");
@@ -153,7 +128,7 @@ void DropCapabilities() {
 
 TEST(PrnConfigFile, AReadOnlyFileIsRead) {
   DeviceRoot root;
-  ASSERT_TRUE(WriteConfig(Sample()));
+  ASSERT_TRUE(WriteConfig(SampleConfig()));
   const std::string path = root.File("prnt.cfg").string();
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_EXIT(
@@ -187,7 +162,7 @@ TEST(PrnConfigFile, AnythingButARegularFileIsNeitherReadNorWrittenAndNeverWaited
           ::alarm(10);
           PrnConfig config;
           const bool read = ReadConfig(&config);
-          const bool written = WriteConfig(Sample());
+          const bool written = WriteConfig(SampleConfig());
           std::_Exit(!read && !written && config.driverLibrary.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
