@@ -9,22 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-struct Seed {
-  std::string name;
-  std::string bytes;
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
   const quillory::PrnConfig tcp = quillory::test::SampleConfig();
   quillory::PrnConfig serial = tcp;
   serial.driverLibrary = u"drv-panasonic-raster.dll";
   serial.portType = 3;
   serial.paperName = std::u16string(300, u'x');
-  const std::vector<Seed> seeds = {
+  const std::vector<quillory::test::SeedFile> seeds = {
       {"tcp.cfg", quillory::SerializeConfig(tcp)},
       {"serial-long-paper.cfg", quillory::SerializeConfig(serial)},
       {"version-1.00.cfg", quillory::test::OlderVersionRecord()},

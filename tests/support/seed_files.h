@@ -5,9 +5,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 
 namespace quillory::test {
+
+// A seed: its file name and its bytes.
+struct SeedFile {
+  std::string name;
+  std::string bytes;
+};
 
 // `seeds` is a range of items with `name` and `bytes` (any contiguous range
 // of bytes). Returns the program's exit status.

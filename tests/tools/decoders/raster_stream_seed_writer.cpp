@@ -13,12 +13,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return out;
 }
 
-struct Seed {
-  std::string name;
-  std::string bytes;
-};
-
-std::vector<Seed> Seeds() {
+std::vector<quillory::test::SeedFile> Seeds() {
   const std::string mw140Start = Bytes({0x1B, 0x40, 0x4D, 0x02});
   const std::string mw140Line = Bytes({'G', 0x07, 0x00, 0x9E, 0x00, 0x01, 0xC0, 0x40, 0x00, 0x80});
   std::string mw140Page = mw140Start;

@@ -7,17 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-struct Seed {
-  std::string name;
-  std::string bytes;
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
-  std::vector<Seed> seeds;
+  std::vector<quillory::test::SeedFile> seeds;
   for (const auto& sample : quillory::decode::test::SampleStreams())
     for (int pick = 0; pick < 8; ++pick)
       seeds.push_back({std::to_string(pick) + "-" + sample.name, static_cast<char>(pick) + sample.bytes});

@@ -8,11 +8,6 @@
 
 namespace {
 
-struct Seed {
-  std::string name;
-  std::string bytes;
-};
-
 std::string For(quillory::test::FuzzTarget target, const std::string& bytes) {
   return std::string(1, static_cast<char>(target)) + bytes;
 }
@@ -23,7 +18,7 @@ int main(int argc, char** argv) {
   using namespace quillory::test;
   using T = FuzzTarget;
   const Book book = FuzzBook();
-  std::vector<Seed> seeds = {
+  std::vector<SeedFile> seeds = {
       {"book.xlsx", For(T::kFile, WriteXlsx(book))},
       {"book.ods", For(T::kFile, WriteOds(book))},
       {"book.xml", For(T::kFile, WriteExcel2003Xml(book))},
