@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = OutLibInit(&handle, portType, openString);
   if (result == OUTLIB_OK) {
     if (handle == 0 || OutLibTerm(handle) != OUTLIB_OK) std::abort();
-    // A serial string names its speed; a TCP one its port after a colon.
-    if ((portType == 1 || portType == 3) && text.find("<COMMPORT>{") == std::string::npos) std::abort();
+    // A serial string names its port and speed (port type 0 takes one too,
+    // unless it means the configured device); a TCP one its port after a colon.
+    const bool serial = portType == 1 || portType == 3 || (portType == 0 && !text.empty() && text != "New Open Method");
+    if (serial && (text.find("<COMMPORT>{") == std::string::npos || text.find("<COMMSPEED>{") == std::string::npos))
+      std::abort();
     if (portType == 2 && text.find(':') == std::string::npos) std::abort();
   } else if (result != OUTLIB_ERR_BAD_PARAMETER || handle != 0) {
     std::abort();
