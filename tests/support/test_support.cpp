@@ -117,6 +117,7 @@ void TcpCapture::Run() {
     {
       std::lock_guard lock(mutex_);
       ++accepted_;
+      connections_.emplace_back();
     }
     while (!stop_) {
       pollfd c{fd, POLLIN, 0};
@@ -128,6 +129,7 @@ void TcpCapture::Run() {
       {
         std::lock_guard lock(mutex_);
         bytes_ += chunk;
+        connections_.back() += chunk;
       }
       if (responder_) {
         std::string reply = responder_(chunk);
@@ -155,6 +157,11 @@ std::string TcpCapture::WaitForBytes(int connections, int timeoutMs) {
 std::string TcpCapture::bytes() const {
   std::lock_guard lock(mutex_);
   return bytes_;
+}
+
+std::vector<std::string> TcpCapture::connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
 }
 
 int TcpCapture::connectionCount() const {

@@ -76,6 +76,8 @@ public:
   // or until timeoutMs passed; returns all bytes received.
   std::string WaitForBytes(int connections = 1, int timeoutMs = 5000);
   std::string bytes() const;
+  // The bytes of each connection, in the order they were accepted.
+  std::vector<std::string> connections() const;
   int connectionCount() const;
 
 private:
@@ -86,6 +88,7 @@ private:
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::string bytes_;
+  std::vector<std::string> connections_;
   int accepted_ = 0;
   int closed_ = 0;
   std::thread thread_;

@@ -93,4 +93,10 @@ std::vector<DriverDescription> ListDrivers() {
   return drivers;
 }
 
+std::string InstalledDriverNames() {
+  std::string names;
+  for (const DriverDescription& d : ListDrivers()) names += (names.empty() ? "" : ", ") + d.library;
+  return names.empty() ? "none were found" : names;
+}
+
 } // namespace quillory::cli

@@ -21,6 +21,10 @@ std::string DriverDisplayName(std::string library);
 // Every drv-*.so found in the library search folders, sorted by name.
 std::vector<DriverDescription> ListDrivers();
 
+// The names of the drivers ListDrivers finds, "drv-pcl, drv-star-tsp", or
+// "none were found".
+std::string InstalledDriverNames();
+
 // The description of one driver (a bare name with or without ".dll"/".so",
 // as prnt.cfg names it); false when the name is not a bare file name, or the
 // library cannot be loaded or has no DrvGetDriverInfo.

@@ -1,6 +1,8 @@
 // The Quillory command line: one table of commands, each in its own file.
 #include "tools/decoders/preview.h"
 #include "tools/quillory/convert_command.h"
+#include "tools/quillory/cups_add_command.h"
+#include "tools/quillory/cups_ppd_command.h"
 #include "tools/quillory/print_command.h"
 #include "tools/quillory/register_command.h"
 #include "tools/quillory/status_command.h"
@@ -32,6 +34,8 @@ const Command kCommands[] = {
     {"convert", "convert a .doc or .pdf document on a conversion server", quillory::cli::RunConvert},
     {"users", "list or create the users of a conversion server", quillory::cli::RunUsers},
     {"register", "register the automation server for scripts (--unregister removes it)", quillory::cli::RunRegister},
+    {"cups-ppd", "write the CUPS PPD file of a printer driver", quillory::cli::RunCupsPpd},
+    {"cups-add", "add a CUPS print queue that prints through a printer driver", quillory::cli::RunCupsAdd},
 };
 
 void Usage(FILE* to) {

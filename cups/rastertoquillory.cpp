@@ -1,0 +1,136 @@
+// rastertoquillory: the CUPS filter that prints raster pages on a Quillory
+// driver. CUPS runs it as
+//
+//   rastertoquillory JOB USER TITLE COPIES OPTIONS [FILE]
+//
+// with the queue's PPD named by $PPD and the raster on FILE or standard
+// input. Messages for the scheduler go to standard error, one a line, with
+// the prefixes it reads (ERROR:, INFO:, DEBUG:, PAGE:). SIGTERM cancels the
+// job: the page being read ends after the current line and is printed, so the
+// printer is left between pages. Exit status 0 when every page was printed
+// (or the job was cancelled cleanly), 1 otherwise.
+#include "cups/job_setup.h"
+#include "cups/manager_sink.h"
+#include "cups/private_root.h"
+#include "cups/queue_choices.h"
+#include "cups/raster_pages.h"
+#include "tools/quillory/driver_catalog.h"
+
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_cancelled = 0;
+
+void OnTerminate(int) { g_cancelled = 1; }
+
+void Report(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+int Fail(const std::string& message) {
+  Report("ERROR: " + message);
+  return 1;
+}
+
+constexpr const char* kUsage =
+    "usage: rastertoquillory JOB USER TITLE COPIES OPTIONS [FILE]\n"
+    "CUPS runs this filter for queues made with `quillory cups-add`: it prints the raster pages of FILE\n"
+    "(or standard input) on the Quillory driver that the queue's PPD ($PPD) names. The printer stream goes\n"
+    "to standard output, or straight to the printer when the queue's device URI ($DEVICE_URI) is a\n"
+    "quillory:// one.\n";
+
+struct RasterCloser {
+  void operator()(cups_raster_t* raster) const { cupsRasterClose(raster); }
+};
+
+bool DriverOffersPaper(const quillory::cups::QueueChoices& choices, std::string* error) {
+  quillory::cli::DriverDescription driver;
+  if (!quillory::cli::DescribeDriver(choices.driver, &driver)) {
+    *error = "the printer driver \"" + choices.driver + "\" named by the queue's PPD cannot be loaded";
+    return false;
+  }
+  if (std::find(driver.papers.begin(), driver.papers.end(), choices.paper) == driver.papers.end()) {
+    *error = choices.driver + " has no paper \"" + choices.paper + "\": the queue's PPD does not belong to it";
+    return false;
+  }
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  using namespace quillory::cups;
+  const char* ppd = std::getenv("PPD");
+  if (!ppd || !*ppd) return Fail("no PPD: CUPS names the queue's PPD in $PPD when it runs this filter");
+  std::string error;
+  QueueChoices choices;
+  if (!ReadQueueChoices(ppd, argv[5], &choices, &error)) return Fail(error);
+  if (!DriverOffersPaper(choices, &error)) return Fail(error);
+
+  int input = STDIN_FILENO;
+  if (argc == 7) {
+    input = ::open(argv[6], O_RDONLY | O_CLOEXEC);
+    if (input < 0) return Fail("cannot open " + std::string(argv[6]) + ": " + std::strerror(errno));
+  }
+  JobPort port;
+  if (!ChooseJobPort(std::getenv("DEVICE_URI"), &port, &error)) return Fail(error);
+  std::unique_ptr<PrivateDeviceRoot> root = PrivateDeviceRoot::Create(&error);
+  if (!root) return Fail(error);
+  if (!PrepareJob(*root, choices, port, &error)) return Fail(error);
+  Report("DEBUG: " + choices.driver + ", paper \"" + choices.paper + "\", margin " + choices.margin + ", to " +
+         port.text);
+
+  std::unique_ptr<cups_raster_t, RasterCloser> raster(cupsRasterOpen(input, CUPS_RASTER_READ));
+  if (!raster) return Fail("the input is not CUPS raster data");
+  ManagerPageSink sink(choices.driver, port.text, Report);
+  const RasterResult result = ReadRasterPages(raster.get(), sink, &g_cancelled);
+  const bool closed = sink.Close();
+  if (argc == 7) ::close(input);
+  switch (result.outcome) {
+  case RasterOutcome::kFinished:
+    if (result.pages == 0) {
+      const char* why = cupsRasterErrorString();
+      return Fail(std::string("no page could be read from the raster data") + (why && *why ? ": " + std::string(why) : ""));
+    }
+    break;
+  case RasterOutcome::kBadHeader:
+  case RasterOutcome::kTruncated:
+    return Fail(result.message + " (" + std::to_string(sink.pagesPrinted()) + " page(s) printed before)");
+  case RasterOutcome::kCancelled:
+    Report("INFO: Printing cancelled after " + std::to_string(sink.pagesPrinted()) + " page(s)");
+    return closed ? 0 : 1;
+  case RasterOutcome::kSinkStopped:
+    return 1; // the sink has said why
+  }
+  if (!closed) return 1;
+  Report("INFO: Printed " + std::to_string(sink.pagesPrinted()) + " page(s) on " + choices.driver);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc < 6 || argc > 7) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  return Run(argc, argv);
+}
