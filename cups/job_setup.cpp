@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 
 namespace quillory::cups {
 
@@ -14,9 +12,10 @@ namespace {
 
 // The file the file port writes, under the device root.
 constexpr const char* kFilePortName = "Testout.txt";
-constexpr const char* kStandardOutput = "/proc/self/fd/1";
 
 } // namespace
+
+std::string FilePortPath(const PrivateDeviceRoot& root) { return root.path() + "/" + kFilePortName; }
 
 bool ChooseJobPort(const char* deviceUri, JobPort* port, std::string* error) {
   *port = JobPort{};
@@ -48,15 +47,7 @@ bool PrepareJob(const PrivateDeviceRoot& root, const QueueChoices& choices, cons
       *error = "standard output is a terminal: send the printer stream to a file or a pipe";
       return false;
     }
-    // The file port writes "Testout.txt" in the device root; here that is our
-    // own standard output, opened anew: a pipe to the next program, or the
-    // file the output was sent to.
     config.portType = 4;
-    const std::string link = root.path() + "/" + kFilePortName;
-    if (::symlink(kStandardOutput, link.c_str()) != 0) {
-      *error = "cannot point the job's port at standard output (" + link + "): " + std::strerror(errno);
-      return false;
-    }
   } else {
     if (!CheckDeviceNode(port.port, error)) return false;
     ApplyPortToConfig(port.port, &config);

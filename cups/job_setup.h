@@ -27,7 +27,9 @@ bool ChooseJobPort(const char* deviceUri, JobPort* port, std::string* error);
 
 // Writes the job's printer configuration (driver, paper, margin, port) and
 // platform settings into the private device root. For standard output the
-// driver's file port is pointed at this process's standard output.
+// driver writes to its file port: FilePortPath, which an OutputRelay carries
+// on to standard output.
 bool PrepareJob(const PrivateDeviceRoot& root, const QueueChoices& choices, const JobPort& port, std::string* error);
+std::string FilePortPath(const PrivateDeviceRoot& root);
 
 } // namespace quillory::cups

@@ -11,6 +11,7 @@
 // (or the job was cancelled cleanly), 1 otherwise.
 #include "cups/job_setup.h"
 #include "cups/manager_sink.h"
+#include "cups/output_relay.h"
 #include "cups/private_root.h"
 #include "cups/queue_choices.h"
 #include "cups/raster_pages.h"
@@ -86,6 +87,8 @@ int Run(int argc, char** argv) {
   std::unique_ptr<PrivateDeviceRoot> root = PrivateDeviceRoot::Create(&error);
   if (!root) return Fail(error);
   if (!PrepareJob(*root, choices, port, &error)) return Fail(error);
+  OutputRelay relay;
+  if (port.toStandardOutput && !relay.Start(FilePortPath(*root), &error)) return Fail(error);
   Report("DEBUG: " + choices.driver + ", paper \"" + choices.paper + "\", margin " + choices.margin + ", to " +
          port.text);
 
@@ -93,7 +96,11 @@ int Run(int argc, char** argv) {
   if (!raster) return Fail("the input is not CUPS raster data");
   ManagerPageSink sink(choices.driver, port.text, Report);
   const RasterResult result = ReadRasterPages(raster.get(), sink, &g_cancelled);
-  const bool closed = sink.Close();
+  bool closed = sink.Close();
+  if (!relay.Finish(&error)) {
+    Report("ERROR: " + error);
+    closed = false;
+  }
   if (argc == 7) ::close(input);
   switch (result.outcome) {
   case RasterOutcome::kFinished:
