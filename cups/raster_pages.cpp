@@ -10,6 +10,15 @@ namespace {
 
 bool Cancelled(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
 
+// The colour space as the number the data holds: read as the enumeration,
+// a value it does not list would be undefined.
+unsigned ColorSpace(const cups_page_header2_t& h) {
+  unsigned space = 0;
+  static_assert(sizeof space == sizeof h.cupsColorSpace);
+  std::memcpy(&space, &h.cupsColorSpace, sizeof space);
+  return space;
+}
+
 } // namespace
 
 std::string CheckPageHeader(const cups_page_header2_t& h) {
@@ -18,8 +27,9 @@ std::string CheckPageHeader(const cups_page_header2_t& h) {
   if (h.cupsBitsPerPixel != h.cupsBitsPerColor)
     return "pages of more than one colour cannot be printed (" + std::to_string(h.cupsBitsPerPixel) +
            " bits per dot, " + std::to_string(h.cupsBitsPerColor) + " per colour)";
-  if (h.cupsColorSpace != CUPS_CSPACE_K && h.cupsColorSpace != CUPS_CSPACE_W && h.cupsColorSpace != CUPS_CSPACE_SW)
-    return "colour space " + std::to_string(h.cupsColorSpace) + " cannot be printed (black or grey can)";
+  const unsigned space = ColorSpace(h);
+  if (space != CUPS_CSPACE_K && space != CUPS_CSPACE_W && space != CUPS_CSPACE_SW)
+    return "colour space " + std::to_string(space) + " cannot be printed (black or grey can)";
   if (h.cupsWidth == 0 || h.cupsHeight == 0) return "the page has no dots";
   if (h.cupsWidth > kMaxPageDots || h.cupsHeight > kMaxPageLines)
     return "the page of " + std::to_string(h.cupsWidth) + " x " + std::to_string(h.cupsHeight) +
@@ -41,7 +51,7 @@ RasterPageShape ShapeOf(const cups_page_header2_t& h) {
   shape.xdpi = static_cast<int>(h.HWResolution[0]);
   shape.ydpi = static_cast<int>(h.HWResolution[1]);
   shape.bitsPerDot = static_cast<int>(h.cupsBitsPerColor);
-  shape.highIsInk = h.cupsColorSpace == CUPS_CSPACE_K;
+  shape.highIsInk = ColorSpace(h) == CUPS_CSPACE_K;
   shape.bytesPerLine = h.cupsBytesPerLine;
   return shape;
 }

@@ -3,12 +3,10 @@
 // pages written as CUPS writes them, PPDs of our drivers, PDFs made and
 // rasterised by outside tools, and a comparison of printed dots that allows
 // for the rasterisers' different edge rounding.
+#include "tests/cups/raster_stream.h"
 #include "tools/decoders/page_image.h"
 
-#include <cups/raster.h>
-
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,19 +17,6 @@ namespace quillory::test {
 std::string FilterProgram();
 std::string BackendProgram();
 std::string QuilloryProgram();
-
-// A raster page made in a test: `ink(x, y)` says which dots are black.
-struct TestPage {
-  int width = 0;
-  int height = 0;
-  int dpi = 203;
-  int bitsPerDot = 1;
-  cups_cspace_t colorSpace = CUPS_CSPACE_K;
-  std::function<bool(int x, int y)> ink;
-};
-
-// The pages as a CUPS raster stream (written by libcups).
-std::string RasterStream(const std::vector<TestPage>& pages);
 
 // What the printer should print for a test page on a page of pageWidth x
 // pageHeight dots, its left edge moved right by `shift` dots (the margin):
