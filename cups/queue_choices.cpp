@@ -23,6 +23,36 @@ struct Options {
   ~Options() { cupsFreeOptions(count, list); }
 };
 
+// Marks the job's choices. The scheduler has already turned the job's
+// standard attributes into the PPD's options (media into PageSize, ...), so
+// each option is marked as it stands; a "media" of its own, as cupsfilter
+// passes it, names a paper by its keyword. (cupsMarkOptions would map more,
+// but builds a cache that libcups does not wholly free.)
+void MarkJobOptions(ppd_file_t* ppd, const std::string& jobOptions) {
+  Options options;
+  options.count = cupsParseOptions(jobOptions.c_str(), 0, &options.list);
+  bool sizeGiven = false;
+  for (int i = 0; i < options.count; ++i) {
+    const std::string name = options.list[i].name;
+    if (name == "PageSize" || name == "PageRegion") sizeGiven = true;
+    ppdMarkOption(ppd, options.list[i].name, options.list[i].value);
+  }
+  const char* media = cupsGetOption("media", options.count, options.list);
+  if (sizeGiven || !media) return;
+  // "media" may list several things ("A4,Upper"): the first that is a paper.
+  std::string list = media;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string item = list.substr(start, end - start);
+    if (ppdFindChoice(ppdFindOption(ppd, "PageSize"), item.c_str())) {
+      ppdMarkOption(ppd, "PageSize", item.c_str());
+      return;
+    }
+    start = end + 1;
+  }
+}
+
 } // namespace
 
 bool ReadQueueChoices(const std::string& ppdPath, const std::string& jobOptions, QueueChoices* choices,
@@ -36,9 +66,7 @@ bool ReadQueueChoices(const std::string& ppdPath, const std::string& jobOptions,
     return false;
   }
   ppdMarkDefaults(ppd.get());
-  Options options;
-  options.count = cupsParseOptions(jobOptions.c_str(), 0, &options.list);
-  cupsMarkOptions(ppd.get(), options.count, options.list);
+  MarkJobOptions(ppd.get(), jobOptions);
 
   ppd_attr_t* driver = ppdFindAttr(ppd.get(), "QuilloryDriver", nullptr);
   if (!driver || !driver->value || !*driver->value) {

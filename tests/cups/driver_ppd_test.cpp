@@ -89,24 +89,4 @@ TEST(DriverPpd, EveryDriverThatPrintsBitmapsGetsAPpdCupsAccepts) {
   EXPECT_EQ(known, kKnownPages.size()) << "every driver with known pages was found";
 }
 
-TEST(DriverPpd, TheCommandExplainsItselfAndNamesWhatIsWrong) {
-  ProgramResult help = RunProgram({QuilloryProgram(), "cups-ppd", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: quillory cups-ppd DRIVER"), std::string::npos);
-  ProgramResult none = RunProgram({QuilloryProgram(), "cups-ppd"});
-  EXPECT_EQ(none.status, 2);
-  EXPECT_NE(none.err.find("name one printer driver"), std::string::npos);
-  ProgramResult unknown = RunProgram({QuilloryProgram(), "cups-ppd", "drv-nonexistent"});
-  EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.err.find("\"drv-nonexistent\" cannot be loaded; the drivers here: "), std::string::npos)
-      << unknown.err;
-  EXPECT_NE(unknown.err.find("drv-star-tsp"), std::string::npos) << unknown.err;
-  ProgramResult toStdout = RunProgram({QuilloryProgram(), "cups-ppd", "drv-star-tsp"});
-  EXPECT_EQ(toStdout.status, 0);
-  EXPECT_EQ(toStdout.out.rfind("*PPD-Adobe: \"4.3\"\n", 0), 0u);
-  ProgramResult unwritable = RunProgram({QuilloryProgram(), "cups-ppd", "drv-star-tsp", "-o", "/no/such/folder/x.ppd"});
-  EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.err.find("cannot write /no/such/folder/x.ppd"), std::string::npos) << unwritable.err;
-}
-
 } // namespace

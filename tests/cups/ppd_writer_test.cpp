@@ -79,6 +79,7 @@ TEST(PpdWriter, TheFilterReadsTheDriverPaperAndMarginOfAJobBack) {
       {"", "80mm x Cont. Feed", "0"}, // the defaults
       {"PageSize=A4_210mm_x_297mm QuilloryMargin=0.25", "A4 (210mm x 297mm)", "0.25"},
       {"media=Label_2_3_in", "Label: 2/3 in", "0"},
+      {"media=Upper,Label_2_3_in", "Label: 2/3 in", "0"}, // the first of the list that is a paper
       {"PageSize=NoSuchPaper QuilloryMargin=7", "80mm x Cont. Feed", "0"}, // unknown choices change nothing
   };
   for (const Case& c : cases) {

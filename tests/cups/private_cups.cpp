@@ -144,8 +144,10 @@ PrivateCups::PrivateCups() {
         << "PageLog " << (root_ / "log" / "page_log").string() << "\n"
         << "LogFilePerm 0644\n"
         << "FileDevice No\n"
-        // The sanitizer build's options reach the filters and backends.
-        << "PassEnv ASAN_OPTIONS\nPassEnv LSAN_OPTIONS\nPassEnv UBSAN_OPTIONS\n"
+        // The sanitizer build's options reach the filters and backends (whose
+        // leak suppressions are built in: the tests' file may lie where the
+        // scheduler's user cannot read it).
+        << "PassEnv ASAN_OPTIONS\nPassEnv UBSAN_OPTIONS\n"
         << (root ? "User lp\nGroup lp\nSystemGroup root\n" : "SystemGroup " + group + "\nGroup " + group + "\n");
   Write(root_ / "etc" / "cups-files.conf", files.str());
   std::ostringstream conf;
