@@ -27,6 +27,17 @@ function(qy_add_driver name)
   set_property(GLOBAL APPEND PROPERTY QY_DRIVER_TARGETS ${name})
 endfunction()
 
+# A program that loads the drivers, the image decoder and the other plug-ins
+# named after it at run time is built after them.
+function(qy_depends_on_plugins target)
+  get_property(drivers GLOBAL PROPERTY QY_DRIVER_TARGETS)
+  foreach(plugin ${drivers} imgdecmp ${ARGN})
+    if(TARGET ${plugin})
+      add_dependencies(${target} ${plugin})
+    endif()
+  endforeach()
+endfunction()
+
 # A GoogleTest program registered with CTest. Tests run with their own
 # device root (see tests/support) so they never touch a user's files.
 function(qy_add_test name)

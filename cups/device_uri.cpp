@@ -200,9 +200,7 @@ void ApplyPortToConfig(const DevicePort& port, PrnConfig* config) {
     config->portName = FromUtf8("COM" + std::to_string(port.devicePath.empty() ? port.comNumber : 1));
     config->baudRate = FromUtf8(port.baud);
     break;
-  case PortKind::Device:
-    config->portType = 0;
-    break;
+  case PortKind::Device: config->portType = 0; break;
   }
 }
 
@@ -211,10 +209,8 @@ std::vector<PlatformSetting> PlatformSettingsFor(const DevicePort& port) {
   case PortKind::Serial:
     if (port.devicePath.empty()) return {};
     return {{"ports", "COM1", port.devicePath}};
-  case PortKind::Device:
-    return {{"ports", "default", port.devicePath}, {"ports", "default_speed", port.baud}};
-  case PortKind::Tcp:
-    break;
+  case PortKind::Device: return {{"ports", "default", port.devicePath}, {"ports", "default_speed", port.baud}};
+  case PortKind::Tcp: break;
   }
   return {};
 }
@@ -238,8 +234,7 @@ std::string DescribePort(const DevicePort& port) {
   case PortKind::Serial:
     return "serial line " + (port.devicePath.empty() ? "COM" + std::to_string(port.comNumber) : port.devicePath) +
            " at " + port.baud + " baud";
-  case PortKind::Device:
-    return "device " + port.devicePath;
+  case PortKind::Device: return "device " + port.devicePath;
   }
   return {};
 }

@@ -20,8 +20,8 @@ using OpenJob = std::unique_ptr<void, JobCloser>;
 // A job on the paper, on the spooler port with a spooler that throws the
 // bytes away (and never answers, so drivers that wait for replies take the
 // one-way path they have for spoolers).
-OpenJob OpenOnPaper(const PrivateDeviceRoot& root, const std::string& library, const std::string& paper,
-                    int* result, std::string* error) {
+OpenJob OpenOnPaper(const PrivateDeviceRoot& root, const std::string& library, const std::string& paper, int* result,
+                    std::string* error) {
   PrnConfig config;
   config.driverLibrary = FromUtf8(library);
   config.paperName = FromUtf8(paper);
@@ -46,8 +46,7 @@ bool DrawsBitmaps(PrnJob job) {
 
 } // namespace
 
-bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::string>* warnings,
-                 std::string* error) {
+bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::string>* warnings, std::string* error) {
   cli::DriverDescription description;
   if (!cli::DescribeDriver(name, &description)) {
     *error = "the driver library \"" + name + "\" cannot be loaded, or is not a printer driver";
@@ -66,8 +65,8 @@ bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::st
     int result = PRN_OK;
     OpenJob job = OpenOnPaper(*root, name, paper, &result, error);
     if (!job) {
-      warnings->push_back("the paper \"" + paper + "\" is left out: " + description.library +
-                          " does not open on it (" + ResultText(result) + ")");
+      warnings->push_back("the paper \"" + paper + "\" is left out: " + description.library + " does not open on it (" +
+                          ResultText(result) + ")");
       continue;
     }
     int width = 0, height = 0;

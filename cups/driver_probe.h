@@ -15,8 +15,7 @@ namespace quillory::cups {
 // the reason in *error when the driver cannot be loaded, opens on none of its
 // papers, or cannot print bitmaps (so could not print what CUPS sends).
 // Papers the driver does not open on are left out, each with a warning.
-bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::string>* warnings,
-                 std::string* error);
+bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::string>* warnings, std::string* error);
 
 // ProbeDriver, then WritePpd: the PPD file for the driver `name`, with the
 // probed driver in *driver. False with the reason in *error.

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-
 namespace quillory::cups {
 
 namespace {

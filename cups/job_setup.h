@@ -18,7 +18,7 @@ namespace quillory::cups {
 
 struct JobPort {
   bool toStandardOutput = true;
-  DevicePort port; // when not to standard output
+  DevicePort port;  // when not to standard output
   std::string text; // for messages: "standard output", "TCP 192.0.2.10:9100"
 };
 

@@ -37,8 +37,7 @@ bool ManagerPageSink::Open() {
   const int result = PrnOpenByConfig(&job);
   if (result != PRN_OK) {
     if (job) PrnClose(job);
-    return Fail(driver_ + " could not open the printer at " + portText_ + " (result " + std::to_string(result) +
-                ")");
+    return Fail(driver_ + " could not open the printer at " + portText_ + " (result " + std::to_string(result) + ")");
   }
   job_ = job;
   PrnPrintCap cap{};
@@ -62,8 +61,8 @@ bool ManagerPageSink::BeginPage(int pageNumber, const RasterPageShape& shape, in
   *keepHeight = std::min(shape.height, pageHeight_);
   if ((shape.width > pageWidth_ || shape.height > pageHeight_) && !clippedNoted_) {
     report_("INFO: page " + std::to_string(pageNumber) + " (" + std::to_string(shape.width) + " x " +
-            std::to_string(shape.height) + " dots) is larger than the paper (" + std::to_string(pageWidth_) +
-            " x " + std::to_string(pageHeight_) + "): what lies outside is not printed");
+            std::to_string(shape.height) + " dots) is larger than the paper (" + std::to_string(pageWidth_) + " x " +
+            std::to_string(pageHeight_) + "): what lies outside is not printed");
     clippedNoted_ = true;
   }
   if (*keepWidth != bandWidth_ || !band_) {
@@ -86,8 +85,7 @@ bool ManagerPageSink::Row(int y, const uint8_t* ink) {
   uint8_t* row = qyBitmapRow(AsBitmap(band_), bandRows_);
   const size_t bytes = (static_cast<size_t>(bandWidth_) + 7) / 8;
   std::memcpy(row, ink, bytes);
-  if (!bandInk_)
-    bandInk_ = std::any_of(ink, ink + bytes, [](uint8_t b) { return b != 0; });
+  if (!bandInk_) bandInk_ = std::any_of(ink, ink + bytes, [](uint8_t b) { return b != 0; });
   ++bandRows_;
   return true;
 }

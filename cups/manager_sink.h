@@ -14,7 +14,7 @@ namespace quillory::cups {
 using Reporter = std::function<void(const std::string& line)>;
 
 class ManagerPageSink : public RasterPageSink {
-public:
+ public:
   // `driver` names the driver in messages; `portText` says where the job
   // goes ("standard output", "TCP 192.0.2.10:9100").
   ManagerPageSink(std::string driver, std::string portText, Reporter report);
@@ -29,7 +29,7 @@ public:
   bool Close();
   int pagesPrinted() const { return pagesPrinted_; }
 
-private:
+ private:
   bool Open();
   bool DrawBand();
   bool Fail(const std::string& message);

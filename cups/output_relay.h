@@ -13,7 +13,7 @@
 namespace quillory::cups {
 
 class OutputRelay {
-public:
+ public:
   OutputRelay() = default;
   ~OutputRelay();
   OutputRelay(const OutputRelay&) = delete;
@@ -25,7 +25,7 @@ public:
   // stops at once). False with why when standard output stopped taking data.
   bool Finish(std::string* error);
 
-private:
+ private:
   void Copy();
   int pipe_ = -1;
   int wake_[2] = {-1, -1};

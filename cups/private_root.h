@@ -16,7 +16,7 @@ struct PrnConfig;
 namespace quillory::cups {
 
 class PrivateDeviceRoot {
-public:
+ public:
   // A new folder "quillory-XXXXXX" in $TMPDIR (CUPS gives every job one), or
   // /tmp. Null with the reason in *error when it cannot be made.
   static std::unique_ptr<PrivateDeviceRoot> Create(std::string* error);
@@ -30,7 +30,7 @@ public:
   bool WriteConfig(const PrnConfig& config, std::string* error) const;
   bool WriteSetting(const PlatformSetting& setting, std::string* error) const;
 
-private:
+ private:
   PrivateDeviceRoot(std::string path, bool hadRoot, std::string previousRoot);
   std::string path_;
   bool hadRoot_;

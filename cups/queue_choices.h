@@ -7,10 +7,10 @@
 namespace quillory::cups {
 
 struct QueueChoices {
-  std::string driver; // "drv-star-tsp"
+  std::string driver;   // "drv-star-tsp"
   std::string pageSize; // the PageSize keyword chosen
-  std::string paper;  // the driver's paper name
-  std::string margin; // "0" when the PPD offers no margin choice
+  std::string paper;    // the driver's paper name
+  std::string margin;   // "0" when the PPD offers no margin choice
 };
 
 // `jobOptions` is the options argument CUPS gives a filter ("name=value

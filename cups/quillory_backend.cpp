@@ -8,8 +8,10 @@
 // ours the filter has already printed through the driver and sends nothing
 // here: an empty job is done without touching the printer. What still comes
 // here is a job that needs no driver (printed raw, `lp -o raw`).
+#include "cups/cancel_signal.h"
 #include "cups/device_uri.h"
 #include "cups/private_root.h"
+#include "cups/scheduler_messages.h"
 #include "drivers/common/open_port.h"
 #include "interfaces/outlib.h"
 #include "printer_config/prn_config.h"
@@ -25,24 +27,14 @@
 #include <string>
 #include <vector>
 
+using quillory::cups::ReportFailure;
+using quillory::cups::ReportToScheduler;
+
 namespace {
 
 // The exit codes CUPS reads from a backend.
 constexpr int kBackendOk = 0;
 constexpr int kBackendFailed = 1;
-
-volatile std::sig_atomic_t g_cancelled = 0;
-void OnTerminate(int) { g_cancelled = 1; }
-
-void Report(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
-
-int Fail(const std::string& message) {
-  Report("ERROR: " + message);
-  return kBackendFailed;
-}
 
 constexpr const char* kUsage =
     "usage: quillory JOB USER TITLE COPIES OPTIONS [FILE]\n"
@@ -59,7 +51,7 @@ ssize_t ReadSome(int fd, char* buffer, size_t size) {
 }
 
 class Port {
-public:
+ public:
   ~Port() {
     if (handle_ != 0) {
       OutLibClose(handle_);
@@ -86,7 +78,7 @@ public:
     return result;
   }
 
-private:
+ private:
   OutLibHandle handle_ = 0;
 };
 
@@ -95,40 +87,44 @@ int Send(const quillory::cups::DevicePort& device, int input, int copies, bool f
   constexpr size_t kChunk = 65536;
   std::vector<char> buffer(kChunk);
   ssize_t got = ReadSome(input, buffer.data(), buffer.size());
-  if (got < 0) return Fail(std::string("cannot read the job: ") + std::strerror(errno));
+  if (got < 0) return ReportFailure(std::string("cannot read the job: ") + std::strerror(errno));
   if (got == 0) {
-    Report("INFO: Nothing to send: the job was printed through its driver");
+    ReportToScheduler("INFO: Nothing to send: the job was printed through its driver");
     return kBackendOk;
   }
   std::string error;
-  if (!CheckDeviceNode(device, &error)) return Fail(error);
+  if (!CheckDeviceNode(device, &error)) return ReportFailure(error);
   std::unique_ptr<PrivateDeviceRoot> root = PrivateDeviceRoot::Create(&error);
-  if (!root) return Fail(error);
+  if (!root) return ReportFailure(error);
   for (const PlatformSetting& setting : PlatformSettingsFor(device))
-    if (!root->WriteSetting(setting, &error)) return Fail(error);
+    if (!root->WriteSetting(setting, &error)) return ReportFailure(error);
   const std::string where = DescribePort(device);
   Port port;
-  if (std::string why = port.Open(device); !why.empty()) return Fail("cannot open the printer at " + where + ": " + why);
-  Report("INFO: Sending the job to " + where);
+  if (std::string why = port.Open(device); !why.empty())
+    return ReportFailure("cannot open the printer at " + where + ": " + why);
+  ReportToScheduler("INFO: Sending the job to " + where);
   size_t sent = 0;
   for (int copy = 0; copy < copies; ++copy) {
     if (copy > 0) {
-      if (::lseek(input, 0, SEEK_SET) != 0) return Fail(std::string("cannot read the job again: ") + std::strerror(errno));
+      if (::lseek(input, 0, SEEK_SET) != 0)
+        return ReportFailure(std::string("cannot read the job again: ") + std::strerror(errno));
       got = ReadSome(input, buffer.data(), buffer.size());
     }
     while (got > 0) {
-      if (fromFile && g_cancelled) return Fail("the job was cancelled after " + std::to_string(sent) + " bytes");
+      if (fromFile && *quillory::cups::CancelFlag())
+        return ReportFailure("the job was cancelled after " + std::to_string(sent) + " bytes");
       if (!port.Write(buffer.data(), static_cast<size_t>(got)))
-        return Fail("the printer at " + where + " stopped taking data after " + std::to_string(sent) + " bytes");
+        return ReportFailure("the printer at " + where + " stopped taking data after " + std::to_string(sent) +
+                             " bytes");
       sent += static_cast<size_t>(got);
       got = ReadSome(input, buffer.data(), buffer.size());
     }
-    if (got < 0) return Fail(std::string("cannot read the job: ") + std::strerror(errno));
+    if (got < 0) return ReportFailure(std::string("cannot read the job: ") + std::strerror(errno));
   }
   if (const int result = port.Close(); result != OUTLIB_OK)
-    return Fail("the printer at " + where + " did not take the end of the job (port library result " +
-                std::to_string(result) + ")");
-  Report("INFO: Sent " + std::to_string(sent) + " bytes to " + where);
+    return ReportFailure("the printer at " + where + " did not take the end of the job (port library result " +
+                         std::to_string(result) + ")");
+  ReportToScheduler("INFO: Sent " + std::to_string(sent) + " bytes to " + where);
   return kBackendOk;
 }
 
@@ -153,16 +149,17 @@ int main(int argc, char** argv) {
   if (!uri || !*uri) uri = argv[0];
   std::string error;
   std::optional<quillory::cups::DevicePort> device = quillory::cups::ParseDeviceUri(uri, &error);
-  if (!device) return Fail("the device URI " + std::string(uri) + " is not usable: " + error);
+  if (!device) return ReportFailure("the device URI " + std::string(uri) + " is not usable: " + error);
   char* end = nullptr;
   long copies = std::strtol(argv[4], &end, 10);
-  if (!end || *end || copies < 1 || copies > 9999) return Fail("the number of copies \"" + std::string(argv[4]) + "\" is not a number from 1 to 9999");
+  if (!end || *end || copies < 1 || copies > 9999)
+    return ReportFailure("the number of copies \"" + std::string(argv[4]) + "\" is not a number from 1 to 9999");
 
   int input = STDIN_FILENO;
   const bool fromFile = argc == 7;
   if (fromFile) {
     input = ::open(argv[6], O_RDONLY | O_CLOEXEC);
-    if (input < 0) return Fail("cannot open " + std::string(argv[6]) + ": " + std::strerror(errno));
+    if (input < 0) return ReportFailure("cannot open " + std::string(argv[6]) + ": " + std::strerror(errno));
   } else {
     // What the filters send must all reach the printer, so that a cancelled
     // job's last page is ended there: the filters stop at SIGTERM and close
@@ -170,12 +167,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, SIG_IGN);
     copies = 1; // the filters made the copies
   }
-  if (fromFile) {
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-  }
+  if (fromFile) quillory::cups::CatchCancel();
   const int status = Send(*device, input, static_cast<int>(copies), fromFile);
   if (fromFile) ::close(input);
   return status;

@@ -41,7 +41,7 @@ void LineToInk(const RasterPageShape& shape, const uint8_t* line, int width, uin
 
 // Where the pages go.
 class RasterPageSink {
-public:
+ public:
   virtual ~RasterPageSink() = default;
   // A page starts. Sets how much of it to keep (at most its own width and
   // height: the rest is read and dropped); false refuses the page and ends
@@ -57,11 +57,11 @@ public:
 };
 
 enum class RasterOutcome {
-  kFinished,    // the data ended after a whole page (or held no page at all)
-  kBadHeader,   // a page header we cannot print
-  kTruncated,   // the data ended inside a page
-  kCancelled,   // *cancelled became non-zero
-  kSinkStopped  // the sink refused to go on
+  kFinished,   // the data ended after a whole page (or held no page at all)
+  kBadHeader,  // a page header we cannot print
+  kTruncated,  // the data ended inside a page
+  kCancelled,  // *cancelled became non-zero
+  kSinkStopped // the sink refused to go on
 };
 
 struct RasterResult {

@@ -9,12 +9,14 @@
 // job: the page being read ends after the current line and is printed, so the
 // printer is left between pages. Exit status 0 when every page was printed
 // (or the job was cancelled cleanly), 1 otherwise.
+#include "cups/cancel_signal.h"
 #include "cups/job_setup.h"
 #include "cups/manager_sink.h"
 #include "cups/output_relay.h"
 #include "cups/private_root.h"
 #include "cups/queue_choices.h"
 #include "cups/raster_pages.h"
+#include "cups/scheduler_messages.h"
 #include "tools/quillory/driver_catalog.h"
 
 #include <cups/raster.h>
@@ -28,21 +30,9 @@
 #include <cstring>
 #include <string>
 
+using namespace quillory::cups;
+
 namespace {
-
-volatile std::sig_atomic_t g_cancelled = 0;
-
-void OnTerminate(int) { g_cancelled = 1; }
-
-void Report(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
-
-int Fail(const std::string& message) {
-  Report("ERROR: " + message);
-  return 1;
-}
 
 constexpr const char* kUsage =
     "usage: rastertoquillory JOB USER TITLE COPIES OPTIONS [FILE]\n"
@@ -69,36 +59,35 @@ bool DriverOffersPaper(const quillory::cups::QueueChoices& choices, std::string*
 }
 
 int Run(int argc, char** argv) {
-  using namespace quillory::cups;
   const char* ppd = std::getenv("PPD");
-  if (!ppd || !*ppd) return Fail("no PPD: CUPS names the queue's PPD in $PPD when it runs this filter");
+  if (!ppd || !*ppd) return ReportFailure("no PPD: CUPS names the queue's PPD in $PPD when it runs this filter");
   std::string error;
   QueueChoices choices;
-  if (!ReadQueueChoices(ppd, argv[5], &choices, &error)) return Fail(error);
-  if (!DriverOffersPaper(choices, &error)) return Fail(error);
+  if (!ReadQueueChoices(ppd, argv[5], &choices, &error)) return ReportFailure(error);
+  if (!DriverOffersPaper(choices, &error)) return ReportFailure(error);
 
   int input = STDIN_FILENO;
   if (argc == 7) {
     input = ::open(argv[6], O_RDONLY | O_CLOEXEC);
-    if (input < 0) return Fail("cannot open " + std::string(argv[6]) + ": " + std::strerror(errno));
+    if (input < 0) return ReportFailure("cannot open " + std::string(argv[6]) + ": " + std::strerror(errno));
   }
   JobPort port;
-  if (!ChooseJobPort(std::getenv("DEVICE_URI"), &port, &error)) return Fail(error);
+  if (!ChooseJobPort(std::getenv("DEVICE_URI"), &port, &error)) return ReportFailure(error);
   std::unique_ptr<PrivateDeviceRoot> root = PrivateDeviceRoot::Create(&error);
-  if (!root) return Fail(error);
-  if (!PrepareJob(*root, choices, port, &error)) return Fail(error);
+  if (!root) return ReportFailure(error);
+  if (!PrepareJob(*root, choices, port, &error)) return ReportFailure(error);
   OutputRelay relay;
-  if (port.toStandardOutput && !relay.Start(FilePortPath(*root), &error)) return Fail(error);
-  Report("DEBUG: " + choices.driver + ", paper \"" + choices.paper + "\", margin " + choices.margin + ", to " +
-         port.text);
+  if (port.toStandardOutput && !relay.Start(FilePortPath(*root), &error)) return ReportFailure(error);
+  ReportToScheduler("DEBUG: " + choices.driver + ", paper \"" + choices.paper + "\", margin " + choices.margin +
+                    ", to " + port.text);
 
   std::unique_ptr<cups_raster_t, RasterCloser> raster(cupsRasterOpen(input, CUPS_RASTER_READ));
-  if (!raster) return Fail("the input is not CUPS raster data");
-  ManagerPageSink sink(choices.driver, port.text, Report);
-  const RasterResult result = ReadRasterPages(raster.get(), sink, &g_cancelled);
+  if (!raster) return ReportFailure("the input is not CUPS raster data");
+  ManagerPageSink sink(choices.driver, port.text, ReportToScheduler);
+  const RasterResult result = ReadRasterPages(raster.get(), sink, CancelFlag());
   bool closed = sink.Close();
   if (!relay.Finish(&error)) {
-    Report("ERROR: " + error);
+    ReportToScheduler("ERROR: " + error);
     closed = false;
   }
   if (argc == 7) ::close(input);
@@ -106,20 +95,20 @@ int Run(int argc, char** argv) {
   case RasterOutcome::kFinished:
     if (result.pages == 0) {
       const char* why = cupsRasterErrorString();
-      return Fail(std::string("no page could be read from the raster data") + (why && *why ? ": " + std::string(why) : ""));
+      return ReportFailure(std::string("no page could be read from the raster data") +
+                           (why && *why ? ": " + std::string(why) : ""));
     }
     break;
   case RasterOutcome::kBadHeader:
   case RasterOutcome::kTruncated:
-    return Fail(result.message + " (" + std::to_string(sink.pagesPrinted()) + " page(s) printed before)");
+    return ReportFailure(result.message + " (" + std::to_string(sink.pagesPrinted()) + " page(s) printed before)");
   case RasterOutcome::kCancelled:
-    Report("INFO: Printing cancelled after " + std::to_string(sink.pagesPrinted()) + " page(s)");
+    ReportToScheduler("INFO: Printing cancelled after " + std::to_string(sink.pagesPrinted()) + " page(s)");
     return closed ? 0 : 1;
-  case RasterOutcome::kSinkStopped:
-    return 1; // the sink has said why
+  case RasterOutcome::kSinkStopped: return 1; // the sink has said why
   }
   if (!closed) return 1;
-  Report("INFO: Printed " + std::to_string(sink.pagesPrinted()) + " page(s) on " + choices.driver);
+  ReportToScheduler("INFO: Printed " + std::to_string(sink.pagesPrinted()) + " page(s) on " + choices.driver);
   return 0;
 }
 
@@ -134,10 +123,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 1;
   }
-  struct sigaction action {};
-  action.sa_handler = OnTerminate;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
+  CatchCancel();
   return Run(argc, argv);
 }

@@ -5,8 +5,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +17,8 @@ using namespace quillory::test;
 
 namespace {
 
-ProgramResult Backend(const std::string& uri, const std::string& input, std::vector<std::string> args = {"3", "tester",
-                                                                                                       "title", "1", ""}) {
+ProgramResult Backend(const std::string& uri, const std::string& input,
+                      std::vector<std::string> args = {"3", "tester", "title", "1", ""}) {
   std::vector<std::string> argv{BackendProgram()};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, {uri.empty() ? "DEVICE_URI" : "DEVICE_URI=" + uri}, input);
@@ -55,7 +55,8 @@ TEST(Backend, AFileIsSentOncePerCopy) {
   const std::string job = Job(70000);
   folder.WriteFile("job.bin", job);
   TcpCapture printer;
-  ProgramResult run = Backend(TcpUri(printer.port()), "", {"3", "tester", "title", "3", "", folder.File("job.bin").string()});
+  ProgramResult run =
+      Backend(TcpUri(printer.port()), "", {"3", "tester", "title", "3", "", folder.File("job.bin").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(printer.WaitForBytes(1) == job + job + job);
 }

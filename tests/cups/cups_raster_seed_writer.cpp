@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   const Seed seeds[] = {
       {"one-bit-black", quillory::test::RasterStream({{21, 9, 203, 1, CUPS_CSPACE_K, diagonal}})},
       {"one-bit-white", quillory::test::RasterStream({{16, 4, 300, 1, CUPS_CSPACE_W, diagonal}})},
-      {"grey-two-pages", quillory::test::RasterStream({{12, 5, 203, 8, CUPS_CSPACE_SW, diagonal},
-                                                      {7, 3, 203, 8, CUPS_CSPACE_K, diagonal}})},
+      {"grey-two-pages", quillory::test::RasterStream(
+                             {{12, 5, 203, 8, CUPS_CSPACE_SW, diagonal}, {7, 3, 203, 8, CUPS_CSPACE_K, diagonal}})},
   };
   return quillory::test::WriteSeedFiles(argc, argv, seeds);
 }

@@ -53,10 +53,10 @@ std::string TestDrawing(double widthPt, double heightPt, int variant) {
   // A solid block (left or right by variant), a frame round the page's top
   // part, a thick diagonal and a word in a bold sans face.
   const double blockX = variant == 0 ? w * 0.08 : w * 0.55;
-  ps << "newpath " << blockX << " " << h * 0.80 << " moveto " << w * 0.35 << " 0 rlineto 0 " << h * 0.12
-     << " rlineto " << -w * 0.35 << " 0 rlineto closepath fill\n";
-  ps << "6 setlinewidth newpath " << w * 0.05 << " " << h * 0.55 << " moveto " << w * 0.9 << " 0 rlineto 0 "
-     << h * 0.2 << " rlineto " << -w * 0.9 << " 0 rlineto closepath stroke\n";
+  ps << "newpath " << blockX << " " << h * 0.80 << " moveto " << w * 0.35 << " 0 rlineto 0 " << h * 0.12 << " rlineto "
+     << -w * 0.35 << " 0 rlineto closepath fill\n";
+  ps << "6 setlinewidth newpath " << w * 0.05 << " " << h * 0.55 << " moveto " << w * 0.9 << " 0 rlineto 0 " << h * 0.2
+     << " rlineto " << -w * 0.9 << " 0 rlineto closepath stroke\n";
   ps << "4 setlinewidth newpath " << w * 0.1 << " " << h * 0.30 << " moveto " << w * 0.8 << " " << h * 0.2
      << " rlineto stroke\n";
   ps << "/Helvetica-Bold findfont " << w * 0.14 << " scalefont setfont " << w * 0.08 << " " << h * 0.12

@@ -25,7 +25,7 @@ constexpr double kHeightPt = 576.00;
 constexpr int kLines = 1624;
 
 class CupsdTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     if (!std::filesystem::exists("/usr/sbin/cupsd")) {
       skip_ = new std::string("cupsd is not installed here (Debian package cups)");
@@ -105,7 +105,8 @@ protected:
   static bool LoggedError(const std::string& a, const std::string& b) {
     std::istringstream log(cups_->ErrorLog());
     for (std::string line; std::getline(log, line);)
-      if (line.rfind("E ", 0) == 0 && line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+      if (line.rfind("E ", 0) == 0 && line.find(a) != std::string::npos && line.find(b) != std::string::npos)
+        return true;
     return false;
   }
 
@@ -151,8 +152,9 @@ TEST_F(CupsdTest, TwoJobsQueuedAtOnceBothArriveInOrder) {
 
 TEST_F(CupsdTest, AQuilloryUriLetsTheDriverReachThePrinterItself) {
   TcpCapture printer;
-  ProgramResult add = Client({QuilloryProgram(), "cups-add", "Direct", "--driver", "drv-star-tsp", "--paper",
-                              "80mm x Cont. Feed", "--uri", "quillory://tcp/127.0.0.1:" + std::to_string(printer.port())});
+  ProgramResult add =
+      Client({QuilloryProgram(), "cups-add", "Direct", "--driver", "drv-star-tsp", "--paper", "80mm x Cont. Feed",
+              "--uri", "quillory://tcp/127.0.0.1:" + std::to_string(printer.port())});
   ASSERT_EQ(add.status, 0) << add.out << add.err;
   const std::string pdf = Pdf(1);
   const int job = Print("Direct", pdf);

@@ -16,14 +16,16 @@ namespace {
 
 struct Chain {
   const char* driver;
-  double widthPt;  // the PPD's default paper
+  double widthPt; // the PPD's default paper
   double heightPt;
   int dpi;
   const char* options;
   quillory::decode::DecodeResult (*decode)(const std::string& stream);
 };
 
-quillory::decode::DecodeResult Star(const std::string& stream) { return quillory::decode::DecodeStarRaster(stream, 1624); }
+quillory::decode::DecodeResult Star(const std::string& stream) {
+  return quillory::decode::DecodeStarRaster(stream, 1624);
+}
 quillory::decode::DecodeResult Pcl(const std::string& stream) { return quillory::decode::DecodePcl(stream); }
 
 TEST(CupsFilterChain, APdfPrintsTheDotsAnotherRasteriserGivesIt) {

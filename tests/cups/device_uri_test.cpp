@@ -100,11 +100,13 @@ TEST(DeviceUri, OnlyDevicesAndNamedPipesAreWrittenAsPrinters) {
   std::string error;
   EXPECT_TRUE(quillory::cups::CheckDeviceNode(*ParseDeviceUri("quillory://device/dev/null", &error), &error));
   EXPECT_TRUE(quillory::cups::CheckDeviceNode(
-      *ParseDeviceUri("quillory://device" + folder.File("pipe").string(), &error), &error)) << error;
+      *ParseDeviceUri("quillory://device" + folder.File("pipe").string(), &error), &error))
+      << error;
   EXPECT_FALSE(quillory::cups::CheckDeviceNode(
       *ParseDeviceUri("quillory://device" + folder.File("plain-file").string(), &error), &error));
   EXPECT_NE(error.find("not a device"), std::string::npos) << error;
-  EXPECT_FALSE(quillory::cups::CheckDeviceNode(*ParseDeviceUri("quillory://device/dev/no-such-printer", &error), &error));
+  EXPECT_FALSE(
+      quillory::cups::CheckDeviceNode(*ParseDeviceUri("quillory://device/dev/no-such-printer", &error), &error));
   EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
   EXPECT_TRUE(quillory::cups::CheckDeviceNode(*ParseDeviceUri("quillory://tcp/h:1", &error), &error));
 }

@@ -28,7 +28,7 @@ constexpr int kLines = 1624;
 bool Pattern(int x, int y) { return (x + 3 * y) % 17 == 0 || (x > 100 && x < 300 && y > 200 && y < 260); }
 
 class FilterTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     folder_ = new DeviceRoot;
     ppd_ = new std::string(WriteDriverPpd("drv-star-tsp", folder_->path()));
@@ -42,15 +42,25 @@ protected:
   // own PPD and DEVICE_URI are replaced by the given ones ("" for none).
   ProgramResult Filter(const std::string& raster, const std::string& options = "", const std::string& ppd = *ppd_,
                        const std::string& deviceUri = "") {
-    return RunProgram({FilterProgram(), "7", "tester", "title", "1", options},
-                      {ppd.empty() ? "PPD" : "PPD=" + ppd, deviceUri.empty() ? "DEVICE_URI" : "DEVICE_URI=" + deviceUri},
-                      raster);
+    return RunProgram(
+        {FilterProgram(), "7", "tester", "title", "1", options},
+        {ppd.empty() ? "PPD" : "PPD=" + ppd, deviceUri.empty() ? "DEVICE_URI" : "DEVICE_URI=" + deviceUri}, raster);
   }
 
   static std::vector<PageImage> StarPages(const std::string& stream) {
     auto decoded = DecodeStarRaster(stream, kLines);
     EXPECT_TRUE(decoded.ok()) << decoded.error << " at " << decoded.errorOffset;
     return decoded.pages;
+  }
+
+  // Prints the page alone; the one page printed must hold its ink (cut to
+  // the paper) and nothing else.
+  void ExpectPrintedAsDrawn(const TestPage& page, ProgramResult* run) {
+    *run = Filter(RasterStream({page}));
+    ASSERT_EQ(run->status, 0) << run->err;
+    std::vector<PageImage> pages = StarPages(run->out);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth, kLines)), "");
   }
 
   static inline DeviceRoot* folder_ = nullptr;
@@ -60,11 +70,8 @@ protected:
 TEST_F(FilterTest, APageIsPrintedDotForDotAndReportedToTheScheduler) {
   ASSERT_FALSE(ppd_->empty());
   const TestPage page{kWidth, kLines, 203, 1, CUPS_CSPACE_K, Pattern};
-  ProgramResult run = Filter(RasterStream({page}));
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<PageImage> pages = StarPages(run.out);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth, kLines)), "");
+  ProgramResult run;
+  ExpectPrintedAsDrawn(page, &run);
   EXPECT_NE(run.err.find("PAGE: 1 1\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("ERROR:"), std::string::npos) << run.err;
 }
@@ -110,11 +117,8 @@ TEST_F(FilterTest, TheMarginOptionMovesThePageRightAndCutsItAtTheEdge) {
 
 TEST_F(FilterTest, APageLargerThanThePaperIsCutToIt) {
   const TestPage page{900, 2000, 203, 8, CUPS_CSPACE_K, Pattern};
-  ProgramResult run = Filter(RasterStream({page}));
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<PageImage> pages = StarPages(run.out);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth, kLines)), "");
+  ProgramResult run;
+  ExpectPrintedAsDrawn(page, &run);
   EXPECT_NE(run.err.find("larger than the paper"), std::string::npos) << run.err;
 }
 
@@ -210,8 +214,9 @@ TEST_F(FilterTest, AQuilloryUriSendsTheSameStreamToThePrinterItself) {
   }();
   run = Filter(raster, "", *ppd_, "quillory://tcp/127.0.0.1:" + std::to_string(closedPort));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("ERROR: drv-star-tsp could not open the printer at TCP 127.0.0.1:" + std::to_string(closedPort)),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("ERROR: drv-star-tsp could not open the printer at TCP 127.0.0.1:" + std::to_string(closedPort)),
+      std::string::npos)
       << run.err;
   run = Filter(raster, "", *ppd_, "quillory://tcp/127.0.0.1");
   EXPECT_EQ(run.status, 1);
@@ -224,7 +229,8 @@ TEST_F(FilterTest, APrinterThatAnswersIsDrivenThroughItsOwnHandshake) {
   quillory::sim::PanasonicSimulator printer;
   ASSERT_TRUE(printer.StartTcp());
   const TestPage page{384, 1624, 203, 1, CUPS_CSPACE_K, Pattern};
-  ProgramResult run = Filter(RasterStream({page}), "", ppd, "quillory://tcp/127.0.0.1:" + std::to_string(printer.port()));
+  ProgramResult run =
+      Filter(RasterStream({page}), "", ppd, "quillory://tcp/127.0.0.1:" + std::to_string(printer.port()));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(printer.handshakes(), 1);
   std::vector<quillory::sim::ReceivedPacket> packets = printer.packets();

@@ -20,10 +20,10 @@ PpdDriver SampleDriver() {
   d.printerName = "Sample ( Roll ) \"Printer\"";
   d.version = "1.0";
   d.papers = {{"80mm x Cont. Feed", 576, 1624, 203},
-              {"80mm x Cont Feed", 576, 800, 203},   // the same keyword as the first: gets "_2"
+              {"80mm x Cont Feed", 576, 800, 203},     // the same keyword as the first: gets "_2"
               {"A4 (210mm x 297mm)", 2272, 3232, 300}, // a resolution of its own
-              {"Wide \"Quoted\"", 100, 100, 203},        // cannot be carried
-              {"Label: 2/3 in", 400, 200, 203},          // ':' and '/' escaped in the translation
+              {"Wide \"Quoted\"", 100, 100, 203},      // cannot be carried
+              {"Label: 2/3 in", 400, 200, 203},        // ':' and '/' escaped in the translation
               {"Empty", 0, 100, 203}};
   d.margins = {"0", "0.25", "1 in"};
   return d;
@@ -39,8 +39,8 @@ TEST(PpdWriter, PapersGetKeywordsOfTheirOwnAndUnusableOnesAreLeftOutWithWarnings
   std::vector<PpdPageSize> sizes = PpdPageSizes(SampleDriver(), &warnings);
   std::vector<std::string> keywords;
   for (const auto& s : sizes) keywords.push_back(s.keyword);
-  EXPECT_EQ(keywords, (std::vector<std::string>{"80mm_x_Cont_Feed", "80mm_x_Cont_Feed_2", "A4_210mm_x_297mm",
-                                                "Label_2_3_in"}));
+  EXPECT_EQ(keywords,
+            (std::vector<std::string>{"80mm_x_Cont_Feed", "80mm_x_Cont_Feed_2", "A4_210mm_x_297mm", "Label_2_3_in"}));
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].find("Wide"), std::string::npos);
   EXPECT_NE(warnings[1].find("gives no page"), std::string::npos);
@@ -79,7 +79,7 @@ TEST(PpdWriter, TheFilterReadsTheDriverPaperAndMarginOfAJobBack) {
       {"", "80mm x Cont. Feed", "0"}, // the defaults
       {"PageSize=A4_210mm_x_297mm QuilloryMargin=0.25", "A4 (210mm x 297mm)", "0.25"},
       {"media=Label_2_3_in", "Label: 2/3 in", "0"},
-      {"media=Upper,Label_2_3_in", "Label: 2/3 in", "0"}, // the first of the list that is a paper
+      {"media=Upper,Label_2_3_in", "Label: 2/3 in", "0"},                  // the first of the list that is a paper
       {"PageSize=NoSuchPaper QuilloryMargin=7", "80mm x Cont. Feed", "0"}, // unknown choices change nothing
   };
   for (const Case& c : cases) {

@@ -12,7 +12,7 @@
 namespace quillory::test {
 
 class PrivateCups {
-public:
+ public:
   PrivateCups();  // builds the folders and cups-files.conf
   ~PrivateCups(); // stops the scheduler, removes everything
 
@@ -32,7 +32,7 @@ public:
   std::vector<std::string> ClientEnvironment() const;
   std::string ErrorLog() const;
 
-private:
+ private:
   std::filesystem::path root_;
   std::string error_;
   int port_ = 0;

@@ -26,7 +26,7 @@ ssize_t ReadInput(void* context, unsigned char* buffer, size_t length) {
 // Keeps at most 300 x 300 dots of each page; refuses pages too large to read
 // quickly (the filter reads them, but a fuzzer run must stay short).
 class CheckingSink : public quillory::cups::RasterPageSink {
-public:
+ public:
   bool BeginPage(int, const quillory::cups::RasterPageShape& shape, int* width, int* height) override {
     if (static_cast<long>(shape.width) * shape.height > 4000000L) return false;
     keepWidth_ = *width = std::min(shape.width, 300);
@@ -41,7 +41,7 @@ public:
   }
   bool EndPage(int, bool) override { return true; }
 
-private:
+ private:
   int keepWidth_ = 0;
   int keepHeight_ = 0;
   int nextRow_ = 0;

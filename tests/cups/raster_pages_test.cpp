@@ -29,7 +29,7 @@ struct MemoryInput {
 
 // Keeps at most keepWidth x keepHeight of each page; can cancel after a row.
 class RecordingSink : public RasterPageSink {
-public:
+ public:
   int keepWidth = 1 << 30;
   int keepHeight = 1 << 30;
   int cancelAfterRow = -1;

@@ -19,7 +19,7 @@ struct ProgramResult {
 };
 
 class ChildProcess {
-public:
+ public:
   // argv[0] is the program's path. Each environment entry is "NAME=VALUE"
   // (set) or "NAME" (removed); the rest of the environment is the test's.
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
@@ -38,7 +38,7 @@ public:
   // Closes the input, waits for the end (killing the child after the time-out).
   ProgramResult Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-private:
+ private:
   int pid_ = -1;
   int in_ = -1;
   int out_ = -1;
@@ -49,8 +49,7 @@ private:
 
 // Runs a program to its end with `input` on its standard input.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
-                         const std::string& input = {},
-                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                         const std::string& input = {}, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // The folder holding the running test program (the build's bin/).
 std::string TestProgramFolder();

@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "  --error-policy POLICY what a failed job does to the queue: abort-job (default: the job is\n"
     "                        dropped, the queue goes on), retry-job, retry-current-job, stop-printer\n";
 
-constexpr OptionSpec kOptions[] = {{"--driver", "DRIVER"},      {"--uri", "URI"},           {"--paper", "PAPER"},
+constexpr OptionSpec kOptions[] = {{"--driver", "DRIVER"},      {"--uri", "URI"},          {"--paper", "PAPER"},
                                    {"--margin", "M"},           {"--description", "TEXT"}, {"--location", "TEXT"},
                                    {"--error-policy", "POLICY"}};
 
@@ -102,7 +102,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args)
 
 // A PPD file in the temporary folder, removed with the object.
 class TemporaryPpd {
-public:
+ public:
   bool Write(const std::string& text) {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/quillory-XXXXXX.ppd";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -118,7 +118,7 @@ public:
   }
   const std::string& path() const { return path_; }
 
-private:
+ private:
   std::string path_;
 };
 
@@ -137,7 +137,8 @@ int RunCupsAdd(int argc, char** argv) {
   const std::string queue = args.Positional().front();
   if (!IsQueueName(queue))
     return UsageError("cups-add", "a queue name is up to 127 letters, digits, '_', '-' and '.', starting with a "
-                                  "letter or digit, not \"" + queue + "\"");
+                                  "letter or digit, not \"" +
+                                      queue + "\"");
   const std::optional<std::string> driverName = args.Value("--driver");
   const std::optional<std::string> uri = args.Value("--uri");
   if (!driverName) return UsageError("cups-add", "--driver is required (`quillory setup` lists the drivers)");
@@ -146,7 +147,8 @@ int RunCupsAdd(int argc, char** argv) {
     std::string why;
     if (!cups::ParseDeviceUri(*uri, &why)) return UsageError("cups-add", "the URI " + *uri + " is not usable: " + why);
   } else if (!LooksLikeUri(*uri)) {
-    return UsageError("cups-add", "\"" + *uri + "\" is not a device URI (quillory://tcp/HOST:PORT, socket://HOST:9100, ...)");
+    return UsageError("cups-add",
+                      "\"" + *uri + "\" is not a device URI (quillory://tcp/HOST:PORT, socket://HOST:9100, ...)");
   }
   const std::string policy = args.Value("--error-policy").value_or("abort-job");
   const char* kPolicies[] = {"abort-job", "retry-job", "retry-current-job", "stop-printer"};
@@ -155,8 +157,8 @@ int RunCupsAdd(int argc, char** argv) {
 
   DriverDescription description;
   if (!DescribeDriver(*driverName, &description))
-    return Fail("the printer driver \"" + *driverName + "\" cannot be loaded; the drivers here: " +
-                InstalledDriverNames());
+    return Fail("the printer driver \"" + *driverName +
+                "\" cannot be loaded; the drivers here: " + InstalledDriverNames());
   std::string ppd, error;
   cups::PpdDriver driver;
   std::vector<std::string> warnings;
@@ -192,17 +194,22 @@ int RunCupsAdd(int argc, char** argv) {
   if (!file.Write(ppd)) return Fail("cannot write the PPD to a temporary file");
   const std::string lpadmin = FindProgram("lpadmin");
   if (lpadmin.empty()) return Fail("lpadmin was not found: install the cups-client package");
-  std::vector<std::string> command = {"lpadmin", "-p", queue, "-E", "-v", *uri, "-P", file.path(),
-                                      "-o", "PageSize=" + size->keyword, "-o", "printer-error-policy=" + policy,
-                                      "-D", args.Value("--description").value_or(driver.printerName + " (Quillory " +
-                                                                                  driver.library + ")")};
+  std::vector<std::string> command = {
+      "lpadmin", "-p",
+      queue,     "-E",
+      "-v",      *uri,
+      "-P",      file.path(),
+      "-o",      "PageSize=" + size->keyword,
+      "-o",      "printer-error-policy=" + policy,
+      "-D",      args.Value("--description").value_or(driver.printerName + " (Quillory " + driver.library + ")")};
   if (!margin.empty()) command.insert(command.end(), {"-o", "QuilloryMargin=" + margin});
   if (std::optional<std::string> location = args.Value("--location")) command.insert(command.end(), {"-L", *location});
   const int status = RunProgram(lpadmin, command);
   if (status != 0)
-    return Fail(status < 0 ? "lpadmin could not be started" : "lpadmin failed (exit status " + std::to_string(status) + ")");
-  std::printf("Added the queue %s: %s (%s), paper \"%s\"%s, printing to %s\nPrint with: lp -d %s FILE\n",
-              queue.c_str(), driver.printerName.c_str(), driver.library.c_str(), size->paper.name.c_str(),
+    return Fail(status < 0 ? "lpadmin could not be started"
+                           : "lpadmin failed (exit status " + std::to_string(status) + ")");
+  std::printf("Added the queue %s: %s (%s), paper \"%s\"%s, printing to %s\nPrint with: lp -d %s FILE\n", queue.c_str(),
+              driver.printerName.c_str(), driver.library.c_str(), size->paper.name.c_str(),
               margin.empty() ? "" : (", margin " + margin + " in").c_str(), uri->c_str(), queue.c_str());
   return 0;
 }
