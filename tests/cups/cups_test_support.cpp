@@ -1,6 +1,7 @@
 #include "tests/cups/cups_test_support.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ namespace quillory::test {
 
 namespace fs = std::filesystem;
 
-std::string FilterProgram() { return TestProgramFolder() + "/../cups/filter/rastertoquillory"; }
-std::string BackendProgram() { return TestProgramFolder() + "/../cups/backend/quillory"; }
-std::string QuilloryProgram() { return TestProgramFolder() + "/quillory"; }
+std::string FilterProgram() { return BuiltProgram("../cups/filter/rastertoquillory"); }
+std::string BackendProgram() { return BuiltProgram("../cups/backend/quillory"); }
+std::string QuilloryProgram() { return BuiltProgram("quillory"); }
 
 namespace {
 

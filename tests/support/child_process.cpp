@@ -172,11 +172,4 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
   return child.Wait(timeout);
 }
 
-std::string TestProgramFolder() {
-  std::array<char, 4096> self{};
-  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string path(self.data(), n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
-
 } // namespace quillory::test

@@ -51,7 +51,4 @@ class ChildProcess {
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
                          const std::string& input = {}, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// The folder holding the running test program (the build's bin/).
-std::string TestProgramFolder();
-
 } // namespace quillory::test
