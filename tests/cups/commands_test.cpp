@@ -27,7 +27,7 @@ TEST(CupsCommands, CupsPpdExplainsItselfAndNamesWhatIsWrong) {
   EXPECT_EQ(toStdout.out.rfind("*PPD-Adobe: \"4.3\"\n", 0), 0u);
   ProgramResult unwritable = RunProgram({QuilloryProgram(), "cups-ppd", "drv-star-tsp", "-o", "/no/such/folder/x.ppd"});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.err.find("cannot write /no/such/folder/x.ppd"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("cannot write /no/such/folder/x.ppd: No such file or directory"), std::string::npos) << unwritable.err;
 }
 
 TEST(CupsCommands, CupsAddRefusesMistakesWithTheReason) {

@@ -207,7 +207,8 @@ int RunCupsAdd(int argc, char** argv) {
   const int status = RunProgram(lpadmin, command);
   if (status != 0)
     return Fail(status < 0 ? "lpadmin could not be started"
-                           : "lpadmin failed (exit status " + std::to_string(status) + ")");
+                           : "lpadmin failed (exit status " + std::to_string(status) +
+                                 "): is the CUPS scheduler running, and may this user manage printers?");
   std::printf("Added the queue %s: %s (%s), paper \"%s\"%s, printing to %s\nPrint with: lp -d %s FILE\n", queue.c_str(),
               driver.printerName.c_str(), driver.library.c_str(), size->paper.name.c_str(),
               margin.empty() ? "" : (", margin " + margin + " in").c_str(), uri->c_str(), queue.c_str());

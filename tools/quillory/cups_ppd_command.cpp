@@ -4,7 +4,9 @@
 #include "tools/command_line/command_line.h"
 #include "tools/quillory/driver_catalog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace quillory::cli {
@@ -45,11 +47,15 @@ int RunCupsPpd(int argc, char** argv) {
     return 1;
   }
   if (std::optional<std::string> output = args.Value("--output")) {
+    errno = 0;
     std::ofstream out(*output, std::ios::binary | std::ios::trunc);
-    out << ppd;
-    out.close();
+    if (out) {
+      out << ppd;
+      out.close();
+    }
     if (!out) {
-      std::fprintf(stderr, "quillory cups-ppd: cannot write %s\n", output->c_str());
+      const int why = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "quillory cups-ppd: cannot write %s: %s\n", output->c_str(), std::strerror(why));
       return 1;
     }
     std::fprintf(stderr, "Wrote %s: %s with %zu paper(s)\n", output->c_str(), driver.library.c_str(),
