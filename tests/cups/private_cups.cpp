@@ -151,7 +151,9 @@ PrivateCups::PrivateCups() {
         << (root ? "User lp\nGroup lp\nSystemGroup root\n" : "SystemGroup " + group + "\nGroup " + group + "\n");
   Write(root_ / "etc" / "cups-files.conf", files.str());
   std::ostringstream conf;
-  conf << "LogLevel debug\n"
+  // One log the test reads whole: a slow run must not rotate the line it
+  // looks for into error_log.O.
+  conf << "LogLevel debug\nMaxLogSize 0\n"
        << "Listen 127.0.0.1:" << port_ << "\n"
        << "Browsing No\nBrowseLocalProtocols none\nDefaultShared No\nWebInterface No\n"
        << "DefaultAuthType None\nPreserveJobHistory Yes\nMaxJobs 50\n"
