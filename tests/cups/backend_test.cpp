@@ -2,7 +2,7 @@
 // port of the queue's URI unchanged, jobs our filter printed already are done
 // at once, and a port that cannot be had fails with where and why.
 #include "tests/cups/cups_test_support.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
@@ -17,8 +17,8 @@ using namespace quillory::test;
 
 namespace {
 
-ProgramResult Backend(const std::string& uri, const std::string& input,
-                      std::vector<std::string> args = {"3", "tester", "title", "1", ""}) {
+ProgramRun Backend(const std::string& uri, const std::string& input,
+                   std::vector<std::string> args = {"3", "tester", "title", "1", ""}) {
   std::vector<std::string> argv{BackendProgram()};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, {uri.empty() ? "DEVICE_URI" : "DEVICE_URI=" + uri}, input);
@@ -36,17 +36,17 @@ std::string TcpUri(int port) { return "quillory://tcp/127.0.0.1:" + std::to_stri
 TEST(Backend, AJobReachesTheNetworkPrinterUnchanged) {
   TcpCapture printer;
   const std::string job = Job(300000); // several reads and writes
-  ProgramResult run = Backend(TcpUri(printer.port()), job);
-  ASSERT_EQ(run.status, 0) << run.err;
+  ProgramRun run = Backend(TcpUri(printer.port()), job);
+  ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(printer.WaitForBytes(1) == job);
-  EXPECT_NE(run.err.find("INFO: Sent 300000 bytes to TCP 127.0.0.1:"), std::string::npos) << run.err;
+  EXPECT_NE(run.errors.find("INFO: Sent 300000 bytes to TCP 127.0.0.1:"), std::string::npos) << run.errors;
 }
 
 TEST(Backend, AJobThatArrivesEmptyIsDoneWithoutTouchingThePrinter) {
   TcpCapture printer;
-  ProgramResult run = Backend(TcpUri(printer.port()), "");
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("printed through its driver"), std::string::npos) << run.err;
+  ProgramRun run = Backend(TcpUri(printer.port()), "");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("printed through its driver"), std::string::npos) << run.errors;
   EXPECT_EQ(printer.connectionCount(), 0);
 }
 
@@ -55,9 +55,9 @@ TEST(Backend, AFileIsSentOncePerCopy) {
   const std::string job = Job(70000);
   folder.WriteFile("job.bin", job);
   TcpCapture printer;
-  ProgramResult run =
+  ProgramRun run =
       Backend(TcpUri(printer.port()), "", {"3", "tester", "title", "3", "", folder.File("job.bin").string()});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(printer.WaitForBytes(1) == job + job + job);
 }
 
@@ -74,16 +74,16 @@ TEST(Backend, DevicesAndSerialLinesTakeTheJob) {
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) fromPipe.append(buffer, static_cast<size_t>(n));
     ::close(fd);
   });
-  ProgramResult run = Backend("quillory://device" + fifo, job);
+  ProgramRun run = Backend("quillory://device" + fifo, job);
   reader.join();
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(fromPipe == job);
 
   PseudoTerminal line;
-  ProgramResult serial = Backend("quillory://serial" + line.devicePath() + "?baud=19200", job);
-  EXPECT_EQ(serial.status, 0) << serial.err;
+  ProgramRun serial = Backend("quillory://serial" + line.devicePath() + "?baud=19200", job);
+  EXPECT_EQ(serial.status, 0) << serial.errors;
   EXPECT_TRUE(line.Read(job.size()) == job);
-  EXPECT_NE(serial.err.find("serial line " + line.devicePath() + " at 19200 baud"), std::string::npos) << serial.err;
+  EXPECT_NE(serial.errors.find("serial line " + line.devicePath() + " at 19200 baud"), std::string::npos) << serial.errors;
 }
 
 TEST(Backend, PortsThatCannotBeHadFailWithWhereAndWhy) {
@@ -106,26 +106,26 @@ TEST(Backend, PortsThatCannotBeHadFailWithWhereAndWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uri);
-    ProgramResult run = Backend(c.uri, "job bytes");
+    ProgramRun run = Backend(c.uri, "job bytes");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }
   EXPECT_EQ(folder.ReadFile("regular-file"), "keep me");
 }
 
 TEST(Backend, ListsItsPortsAndExplainsItsUse) {
-  ProgramResult discovery = RunProgram({BackendProgram()});
+  ProgramRun discovery = RunProgram(BackendProgram(), {});
   EXPECT_EQ(discovery.status, 0);
-  EXPECT_EQ(discovery.out.rfind("network quillory \"Unknown\" \"Quillory printer port", 0), 0u) << discovery.out;
-  ProgramResult help = RunProgram({BackendProgram(), "--help"});
+  EXPECT_EQ(discovery.output.rfind("network quillory \"Unknown\" \"Quillory printer port", 0), 0u) << discovery.output;
+  ProgramRun help = RunProgram(BackendProgram(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: quillory JOB USER TITLE COPIES OPTIONS [FILE]"), std::string::npos);
-  ProgramResult wrong = RunProgram({BackendProgram(), "1", "2"});
+  EXPECT_NE(help.output.find("usage: quillory JOB USER TITLE COPIES OPTIONS [FILE]"), std::string::npos);
+  ProgramRun wrong = RunProgram(BackendProgram(), {"1", "2"});
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_NE(wrong.err.find("usage:"), std::string::npos);
-  ProgramResult copies = Backend(TcpUri(9100), "x", {"3", "tester", "title", "many", ""});
+  EXPECT_NE(wrong.errors.find("usage:"), std::string::npos);
+  ProgramRun copies = Backend(TcpUri(9100), "x", {"3", "tester", "title", "many", ""});
   EXPECT_EQ(copies.status, 1);
-  EXPECT_NE(copies.err.find("number of copies \"many\""), std::string::npos) << copies.err;
+  EXPECT_NE(copies.errors.find("number of copies \"many\""), std::string::npos) << copies.errors;
 }
 
 } // namespace

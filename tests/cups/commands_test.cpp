@@ -2,7 +2,7 @@
 // help, and every mistake refused with what was wrong (before any queue is
 // touched). Adding queues that print is tested with a scheduler.
 #include "tests/cups/cups_test_support.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,23 @@ using namespace quillory::test;
 namespace {
 
 TEST(CupsCommands, CupsPpdExplainsItselfAndNamesWhatIsWrong) {
-  ProgramResult help = RunProgram({QuilloryProgram(), "cups-ppd", "--help"});
+  ProgramRun help = RunProgram(QuilloryProgram(), {"cups-ppd", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: quillory cups-ppd DRIVER"), std::string::npos);
-  ProgramResult none = RunProgram({QuilloryProgram(), "cups-ppd"});
+  EXPECT_NE(help.output.find("usage: quillory cups-ppd DRIVER"), std::string::npos);
+  ProgramRun none = RunProgram(QuilloryProgram(), {"cups-ppd"});
   EXPECT_EQ(none.status, 2);
-  EXPECT_NE(none.err.find("name one printer driver"), std::string::npos);
-  ProgramResult unknown = RunProgram({QuilloryProgram(), "cups-ppd", "drv-nonexistent"});
+  EXPECT_NE(none.errors.find("name one printer driver"), std::string::npos);
+  ProgramRun unknown = RunProgram(QuilloryProgram(), {"cups-ppd", "drv-nonexistent"});
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.err.find("\"drv-nonexistent\" cannot be loaded; the drivers here: "), std::string::npos)
-      << unknown.err;
-  EXPECT_NE(unknown.err.find("drv-star-tsp"), std::string::npos) << unknown.err;
-  ProgramResult toStdout = RunProgram({QuilloryProgram(), "cups-ppd", "drv-star-tsp"});
+  EXPECT_NE(unknown.errors.find("\"drv-nonexistent\" cannot be loaded; the drivers here: "), std::string::npos)
+      << unknown.errors;
+  EXPECT_NE(unknown.errors.find("drv-star-tsp"), std::string::npos) << unknown.errors;
+  ProgramRun toStdout = RunProgram(QuilloryProgram(), {"cups-ppd", "drv-star-tsp"});
   EXPECT_EQ(toStdout.status, 0);
-  EXPECT_EQ(toStdout.out.rfind("*PPD-Adobe: \"4.3\"\n", 0), 0u);
-  ProgramResult unwritable = RunProgram({QuilloryProgram(), "cups-ppd", "drv-star-tsp", "-o", "/no/such/folder/x.ppd"});
+  EXPECT_EQ(toStdout.output.rfind("*PPD-Adobe: \"4.3\"\n", 0), 0u);
+  ProgramRun unwritable = RunProgram(QuilloryProgram(), {"cups-ppd", "drv-star-tsp", "-o", "/no/such/folder/x.ppd"});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.err.find("cannot write /no/such/folder/x.ppd: No such file or directory"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.errors.find("cannot write /no/such/folder/x.ppd: No such file or directory"), std::string::npos) << unwritable.errors;
 }
 
 TEST(CupsCommands, CupsAddRefusesMistakesWithTheReason) {
@@ -64,9 +64,9 @@ TEST(CupsCommands, CupsAddRefusesMistakesWithTheReason) {
     std::vector<std::string> argv = {QuilloryProgram(), "cups-add"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ProgramResult run = RunProgram(argv, nowhere);
-    EXPECT_EQ(run.status, c.status) << run.out << run.err;
-    EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << run.out << run.err;
+    ProgramRun run = RunProgram(argv, nowhere);
+    EXPECT_EQ(run.status, c.status) << run.output << run.errors;
+    EXPECT_NE((run.output + run.errors).find(c.message), std::string::npos) << run.output << run.errors;
   }
 }
 

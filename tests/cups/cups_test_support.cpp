@@ -1,6 +1,6 @@
 #include "tests/cups/cups_test_support.h"
 
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ decode::PageImage ExpectedPrint(const TestPage& page, int pageWidth, int pageHei
 
 std::string WriteDriverPpd(const std::string& driver, const fs::path& folder) {
   const std::string path = (folder / (driver + ".ppd")).string();
-  ProgramResult run = RunProgram({QuilloryProgram(), "cups-ppd", driver, "-o", path});
-  EXPECT_EQ(run.status, 0) << run.err;
+  ProgramRun run = RunProgram(QuilloryProgram(), {"cups-ppd", driver, "-o", path});
+  EXPECT_EQ(run.status, 0) << run.errors;
   return run.status == 0 ? path : std::string();
 }
 
@@ -76,17 +76,17 @@ std::string MakePdf(const std::string& drawing, double widthPt, double heightPt,
     out << "%!PS-Adobe-3.0\n<< /PageSize [" << widthPt << " " << heightPt << "] >> setpagedevice\n"
         << drawing << "showpage\n";
   }
-  ProgramResult run = RunProgram({"/usr/bin/ps2pdf", ps.string(), pdf.string()});
-  EXPECT_EQ(run.status, 0) << "ps2pdf: " << run.err;
+  ProgramRun run = RunProgram("/usr/bin/ps2pdf", {ps.string(), pdf.string()});
+  EXPECT_EQ(run.status, 0) << "ps2pdf: " << run.errors;
   return run.status == 0 ? pdf.string() : std::string();
 }
 
 decode::PageImage RasterisePdf(const std::string& pdf, int dpi) {
   decode::PageImage image;
   const fs::path base = fs::path(pdf).replace_extension("");
-  ProgramResult run = RunProgram({"/usr/bin/pdftoppm", "-mono", "-r", std::to_string(dpi), "-f", "1", "-l", "1",
-                                  "-singlefile", pdf, base.string()});
-  EXPECT_EQ(run.status, 0) << "pdftoppm: " << run.err;
+  ProgramRun run = RunProgram("/usr/bin/pdftoppm", {"-mono", "-r", std::to_string(dpi), "-f", "1", "-l", "1",
+                                                        "-singlefile", pdf, base.string()});
+  EXPECT_EQ(run.status, 0) << "pdftoppm: " << run.errors;
   const std::string pbm = ReadFile(base.string() + ".pbm");
   // "P4", width, height, one whitespace byte, then rows of 1 = black.
   std::istringstream header(pbm);

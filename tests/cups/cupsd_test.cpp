@@ -4,7 +4,7 @@
 // queued, and a job that cannot be printed fails without stopping the queue.
 #include "tests/cups/cups_test_support.h"
 #include "tests/cups/private_cups.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/star_decoder.h"
 
@@ -47,14 +47,14 @@ class CupsdTest : public ::testing::Test {
     ASSERT_TRUE(startError_->empty()) << *startError_;
   }
 
-  ProgramResult Client(const std::vector<std::string>& argv) { return RunProgram(argv, cups_->ClientEnvironment()); }
+  ProgramRun Client(const std::vector<std::string>& argv) { return RunProgram(argv, cups_->ClientEnvironment()); }
 
   // `lp -d queue file`: the job's number, or 0.
   int Print(const std::string& queue, const std::string& file) {
-    ProgramResult run = Client({"/usr/bin/lp", "-d", queue, file});
-    EXPECT_EQ(run.status, 0) << run.err;
-    const size_t at = run.out.find(queue + "-");
-    return at == std::string::npos ? 0 : std::atoi(run.out.c_str() + at + queue.size() + 1);
+    ProgramRun run = Client({"/usr/bin/lp", "-d", queue, file});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const size_t at = run.output.find(queue + "-");
+    return at == std::string::npos ? 0 : std::atoi(run.output.c_str() + at + queue.size() + 1);
   }
 
   // Waits until the job is no longer pending or processing; its state.
@@ -118,10 +118,10 @@ class CupsdTest : public ::testing::Test {
 
 TEST_F(CupsdTest, AQueueFromCupsAddPrintsAPdfFromLpOnTheLoopbackPrinter) {
   TcpCapture printer;
-  ProgramResult add = Client({QuilloryProgram(), "cups-add", "Receipt", "--driver", "drv-star-tsp", "--uri",
+  ProgramRun add = Client({QuilloryProgram(), "cups-add", "Receipt", "--driver", "drv-star-tsp", "--uri",
                               "socket://127.0.0.1:" + std::to_string(printer.port())});
-  ASSERT_EQ(add.status, 0) << add.out << add.err;
-  EXPECT_NE(add.out.find("Print with: lp -d Receipt FILE"), std::string::npos) << add.out;
+  ASSERT_EQ(add.status, 0) << add.output << add.errors;
+  EXPECT_NE(add.output.find("Print with: lp -d Receipt FILE"), std::string::npos) << add.output;
   const std::string pdf = Pdf(0);
   const int job = Print("Receipt", pdf);
   ASSERT_GT(job, 0);
@@ -152,10 +152,10 @@ TEST_F(CupsdTest, TwoJobsQueuedAtOnceBothArriveInOrder) {
 
 TEST_F(CupsdTest, AQuilloryUriLetsTheDriverReachThePrinterItself) {
   TcpCapture printer;
-  ProgramResult add =
+  ProgramRun add =
       Client({QuilloryProgram(), "cups-add", "Direct", "--driver", "drv-star-tsp", "--paper", "80mm x Cont. Feed",
               "--uri", "quillory://tcp/127.0.0.1:" + std::to_string(printer.port())});
-  ASSERT_EQ(add.status, 0) << add.out << add.err;
+  ASSERT_EQ(add.status, 0) << add.output << add.errors;
   const std::string pdf = Pdf(1);
   const int job = Print("Direct", pdf);
   ASSERT_GT(job, 0);
@@ -176,9 +176,9 @@ TEST_F(CupsdTest, ADriverThatDoesNotExistFailsTheJobAndTheQueueGoesOn) {
   text.replace(at, named.size(), "*QuilloryDriver: \"drv-missing\"");
   folder_->WriteFile("broken.ppd", text);
   const std::string uri = "socket://127.0.0.1:" + std::to_string(printer.port());
-  ProgramResult add =
+  ProgramRun add =
       Client({"/usr/sbin/lpadmin", "-p", "Broken", "-E", "-v", uri, "-P", folder_->File("broken.ppd").string()});
-  ASSERT_EQ(add.status, 0) << add.err;
+  ASSERT_EQ(add.status, 0) << add.errors;
   const std::string pdf = Pdf(0);
   const int failed = Print("Broken", pdf);
   ASSERT_GT(failed, 0);

@@ -3,7 +3,7 @@
 // gives the same PDF at the driver's resolution.
 #include "tests/cups/cups_test_support.h"
 #include "tests/cups/private_cups.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/pcl_decoder.h"
 #include "tools/decoders/star_decoder.h"
@@ -45,11 +45,11 @@ TEST(CupsFilterChain, APdfPrintsTheDotsAnotherRasteriserGivesIt) {
         MakePdf(TestDrawing(chain.widthPt, chain.heightPt), chain.widthPt, chain.heightPt, folder.path(), chain.driver);
     ASSERT_FALSE(ppd.empty());
     ASSERT_FALSE(pdf.empty());
-    ProgramResult run = RunProgram({"/usr/sbin/cupsfilter", "-c", cups.filesConf(), "-e", "-p", ppd, "-m",
-                                    "printer/foo", "-o", chain.options, pdf});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("INFO: rastertoquillory"), std::string::npos) << "our filter ran: " << run.err;
-    quillory::decode::DecodeResult decoded = chain.decode(run.out);
+    ProgramRun run = RunProgram("/usr/sbin/cupsfilter", {"-c", cups.filesConf(), "-e", "-p", ppd, "-m",
+                                                          "printer/foo", "-o", chain.options, pdf});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("INFO: rastertoquillory"), std::string::npos) << "our filter ran: " << run.errors;
+    quillory::decode::DecodeResult decoded = chain.decode(run.output);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_EQ(decoded.pages.size(), 1u);
     const quillory::decode::PageImage reference = RasterisePdf(pdf, chain.dpi);

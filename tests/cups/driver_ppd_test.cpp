@@ -2,7 +2,7 @@
 // checker passes it, its paper sizes give back the driver's own pages at the
 // driver's resolution, and drivers that cannot print CUPS pages get none.
 #include "tests/cups/cups_test_support.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 #include "tools/quillory/driver_catalog.h"
 
@@ -43,18 +43,18 @@ TEST(DriverPpd, EveryDriverThatPrintsBitmapsGetsAPpdCupsAccepts) {
   for (const auto& driver : drivers) {
     SCOPED_TRACE(driver.library);
     const std::string path = folder.File(driver.library + ".ppd").string();
-    ProgramResult made = RunProgram({QuilloryProgram(), "cups-ppd", driver.library, "-o", path});
+    ProgramRun made = RunProgram(QuilloryProgram(), {"cups-ppd", driver.library, "-o", path});
     if (driver.library == "drv-lineprinter") {
       // A text printer: it cannot print the bitmaps CUPS pages become.
       EXPECT_EQ(made.status, 1);
-      EXPECT_NE(made.err.find("drv-lineprinter cannot print bitmaps"), std::string::npos) << made.err;
+      EXPECT_NE(made.errors.find("drv-lineprinter cannot print bitmaps"), std::string::npos) << made.errors;
       continue;
     }
-    if (made.status != 0 && made.err.find("cannot print bitmaps") != std::string::npos) continue;
-    ASSERT_EQ(made.status, 0) << made.err;
+    if (made.status != 0 && made.errors.find("cannot print bitmaps") != std::string::npos) continue;
+    ASSERT_EQ(made.status, 0) << made.errors;
     ++withPpd;
-    ProgramResult check = RunProgram({"/usr/bin/cupstestppd", "-I", "filters", path});
-    EXPECT_EQ(check.status, 0) << check.out;
+    ProgramRun check = RunProgram("/usr/bin/cupstestppd", {"-I", "filters", path});
+    EXPECT_EQ(check.status, 0) << check.output;
 
     ppd_file_t* ppd = ppdOpenFile(path.c_str());
     ASSERT_NE(ppd, nullptr);

@@ -2,7 +2,7 @@
 // stream out (on standard output, or at the printer of a quillory:// URI),
 // messages for the scheduler on standard error.
 #include "tests/cups/cups_test_support.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 #include "tools/decoders/star_decoder.h"
 #include "tools/simulators/panasonic_simulator.h"
@@ -40,8 +40,8 @@ class FilterTest : public ::testing::Test {
 
   // Runs the filter on the raster with the job options; the environment's
   // own PPD and DEVICE_URI are replaced by the given ones ("" for none).
-  ProgramResult Filter(const std::string& raster, const std::string& options = "", const std::string& ppd = *ppd_,
-                       const std::string& deviceUri = "") {
+  ProgramRun Filter(const std::string& raster, const std::string& options = "", const std::string& ppd = *ppd_,
+                    const std::string& deviceUri = "") {
     return RunProgram(
         {FilterProgram(), "7", "tester", "title", "1", options},
         {ppd.empty() ? "PPD" : "PPD=" + ppd, deviceUri.empty() ? "DEVICE_URI" : "DEVICE_URI=" + deviceUri}, raster);
@@ -55,10 +55,10 @@ class FilterTest : public ::testing::Test {
 
   // Prints the page alone; the one page printed must hold its ink (cut to
   // the paper) and nothing else.
-  void ExpectPrintedAsDrawn(const TestPage& page, ProgramResult* run) {
+  void ExpectPrintedAsDrawn(const TestPage& page, ProgramRun* run) {
     *run = Filter(RasterStream({page}));
-    ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<PageImage> pages = StarPages(run->out);
+    ASSERT_EQ(run->status, 0) << run->errors;
+    std::vector<PageImage> pages = StarPages(run->output);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth, kLines)), "");
   }
@@ -70,66 +70,66 @@ class FilterTest : public ::testing::Test {
 TEST_F(FilterTest, APageIsPrintedDotForDotAndReportedToTheScheduler) {
   ASSERT_FALSE(ppd_->empty());
   const TestPage page{kWidth, kLines, 203, 1, CUPS_CSPACE_K, Pattern};
-  ProgramResult run;
+  ProgramRun run;
   ExpectPrintedAsDrawn(page, &run);
-  EXPECT_NE(run.err.find("PAGE: 1 1\n"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("ERROR:"), std::string::npos) << run.err;
+  EXPECT_NE(run.errors.find("PAGE: 1 1\n"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("ERROR:"), std::string::npos) << run.errors;
 }
 
 TEST_F(FilterTest, GreyAndLuminancePagesPrintTheSameStreamAsBlackDots) {
   TestPage page{kWidth, 300, 203, 1, CUPS_CSPACE_K, Pattern};
-  const std::string reference = Filter(RasterStream({page})).out;
+  const std::string reference = Filter(RasterStream({page})).output;
   ASSERT_FALSE(reference.empty());
   const std::pair<int, cups_cspace_t> formats[] = {{1, CUPS_CSPACE_W}, {8, CUPS_CSPACE_SW}, {8, CUPS_CSPACE_K}};
   for (const auto& [bits, space] : formats) {
     SCOPED_TRACE(std::to_string(bits) + " bits, colour space " + std::to_string(space));
     page.bitsPerDot = bits;
     page.colorSpace = space;
-    ProgramResult run = Filter(RasterStream({page}));
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(run.out == reference) << "the streams differ";
+    ProgramRun run = Filter(RasterStream({page}));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.output == reference) << "the streams differ";
   }
 }
 
 TEST_F(FilterTest, EveryPageOfAJobIsPrintedInOrder) {
   const TestPage first{kWidth, kLines, 203, 1, CUPS_CSPACE_K, [](int x, int y) { return x < 100 && y < 100; }};
   const TestPage second{kWidth, kLines, 203, 1, CUPS_CSPACE_K, [](int x, int y) { return x > 400 && y > 1500; }};
-  ProgramResult run = Filter(RasterStream({first, second}));
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<PageImage> pages = StarPages(run.out);
+  ProgramRun run = Filter(RasterStream({first, second}));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<PageImage> pages = StarPages(run.output);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(first, kWidth, kLines)), "");
   EXPECT_EQ(DescribeInkDifference(pages[1], ExpectedPrint(second, kWidth, kLines)), "");
-  EXPECT_NE(run.err.find("PAGE: 1 1\n"), std::string::npos);
-  EXPECT_NE(run.err.find("PAGE: 2 1\n"), std::string::npos);
+  EXPECT_NE(run.errors.find("PAGE: 1 1\n"), std::string::npos);
+  EXPECT_NE(run.errors.find("PAGE: 2 1\n"), std::string::npos);
 }
 
 TEST_F(FilterTest, TheMarginOptionMovesThePageRightAndCutsItAtTheEdge) {
   // 0.25 in at 203 dpi is 50 dots; the page is copied onto whole bytes of
   // the canvas, so it lands 48 dots in, and its last 50 dots fall off.
   const TestPage page{kWidth, 200, 203, 1, CUPS_CSPACE_K, [](int x, int y) { return x % 50 == 0 || y == 10; }};
-  ProgramResult run = Filter(RasterStream({page}), "QuilloryMargin=0.25");
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<PageImage> pages = StarPages(run.out);
+  ProgramRun run = Filter(RasterStream({page}), "QuilloryMargin=0.25");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<PageImage> pages = StarPages(run.output);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth - 50, kLines, 48)), "");
 }
 
 TEST_F(FilterTest, APageLargerThanThePaperIsCutToIt) {
   const TestPage page{900, 2000, 203, 8, CUPS_CSPACE_K, Pattern};
-  ProgramResult run;
+  ProgramRun run;
   ExpectPrintedAsDrawn(page, &run);
-  EXPECT_NE(run.err.find("larger than the paper"), std::string::npos) << run.err;
+  EXPECT_NE(run.errors.find("larger than the paper"), std::string::npos) << run.errors;
 }
 
 TEST_F(FilterTest, DataEndingInsideAPageFailsTheJobAfterTheWholePages) {
   const TestPage page{kWidth, 400, 203, 1, CUPS_CSPACE_K, Pattern};
   const std::string stream = RasterStream({page, page});
-  ProgramResult run = Filter(stream.substr(0, stream.size() - stream.size() / 4));
+  ProgramRun run = Filter(stream.substr(0, stream.size() - stream.size() / 4));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("ERROR: the data ends inside page 2"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("1 page(s) printed before"), std::string::npos) << run.err;
-  EXPECT_EQ(StarPages(run.out).size(), 1u);
+  EXPECT_NE(run.errors.find("ERROR: the data ends inside page 2"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("1 page(s) printed before"), std::string::npos) << run.errors;
+  EXPECT_EQ(StarPages(run.output).size(), 1u);
 }
 
 TEST_F(FilterTest, BadInputFailsWithAMessageForTheScheduler) {
@@ -161,10 +161,10 @@ TEST_F(FilterTest, BadInputFailsWithAMessageForTheScheduler) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramResult run = Filter(c.raster, "", c.ppd);
+    ProgramRun run = Filter(c.raster, "", c.ppd);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "");
   }
 }
 
@@ -178,10 +178,10 @@ TEST_F(FilterTest, SigtermEndsThePageAfterTheLinesThatArrived) {
   ASSERT_TRUE(filter.InputDrained());
   filter.Signal(SIGTERM);
   // CUPS stops the program before the filter too: its data just ends.
-  ProgramResult run = filter.Wait();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("INFO: the job was cancelled: page 1 ends after line"), std::string::npos) << run.err;
-  std::vector<PageImage> pages = StarPages(run.out);
+  ProgramRun run = filter.Wait();
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("INFO: the job was cancelled: page 1 ends after line"), std::string::npos) << run.errors;
+  std::vector<PageImage> pages = StarPages(run.output);
   ASSERT_EQ(pages.size(), 1u);
   // The lines that arrived are printed, the rest of the page stays white.
   const int printed = pages[0].InkedRows() > 0 ? [&] {
@@ -199,12 +199,12 @@ TEST_F(FilterTest, SigtermEndsThePageAfterTheLinesThatArrived) {
 TEST_F(FilterTest, AQuilloryUriSendsTheSameStreamToThePrinterItself) {
   const TestPage page{kWidth, kLines, 203, 1, CUPS_CSPACE_K, Pattern};
   const std::string raster = RasterStream({page});
-  const std::string expected = Filter(raster).out;
+  const std::string expected = Filter(raster).output;
   ASSERT_FALSE(expected.empty());
   TcpCapture printer;
-  ProgramResult run = Filter(raster, "", *ppd_, "quillory://tcp/127.0.0.1:" + std::to_string(printer.port()));
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
+  ProgramRun run = Filter(raster, "", *ppd_, "quillory://tcp/127.0.0.1:" + std::to_string(printer.port()));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
   EXPECT_TRUE(printer.WaitForBytes(1) == expected);
 
   // A printer that is not there fails the job, naming where it was looked for.
@@ -215,12 +215,12 @@ TEST_F(FilterTest, AQuilloryUriSendsTheSameStreamToThePrinterItself) {
   run = Filter(raster, "", *ppd_, "quillory://tcp/127.0.0.1:" + std::to_string(closedPort));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(
-      run.err.find("ERROR: drv-star-tsp could not open the printer at TCP 127.0.0.1:" + std::to_string(closedPort)),
+      run.errors.find("ERROR: drv-star-tsp could not open the printer at TCP 127.0.0.1:" + std::to_string(closedPort)),
       std::string::npos)
-      << run.err;
+      << run.errors;
   run = Filter(raster, "", *ppd_, "quillory://tcp/127.0.0.1");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("ERROR: the device URI quillory://tcp/127.0.0.1 is not usable"), std::string::npos) << run.err;
+  EXPECT_NE(run.errors.find("ERROR: the device URI quillory://tcp/127.0.0.1 is not usable"), std::string::npos) << run.errors;
 }
 
 TEST_F(FilterTest, APrinterThatAnswersIsDrivenThroughItsOwnHandshake) {
@@ -229,9 +229,9 @@ TEST_F(FilterTest, APrinterThatAnswersIsDrivenThroughItsOwnHandshake) {
   quillory::sim::PanasonicSimulator printer;
   ASSERT_TRUE(printer.StartTcp());
   const TestPage page{384, 1624, 203, 1, CUPS_CSPACE_K, Pattern};
-  ProgramResult run =
+  ProgramRun run =
       Filter(RasterStream({page}), "", ppd, "quillory://tcp/127.0.0.1:" + std::to_string(printer.port()));
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(printer.handshakes(), 1);
   std::vector<quillory::sim::ReceivedPacket> packets = printer.packets();
   ASSERT_FALSE(packets.empty());

@@ -2,7 +2,7 @@
 // them, and what the filter reads back from them for a job.
 #include "cups/ppd_writer.h"
 #include "cups/queue_choices.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +62,9 @@ TEST(PpdWriter, CupsCheckerPassesThePpd) {
   std::vector<std::string> warnings;
   const std::string path = SavePpd(root, WritePpd(SampleDriver(), &warnings));
   // The filter is checked where it is installed, which a test cannot be.
-  quillory::test::ProgramResult check = quillory::test::RunProgram({"/usr/bin/cupstestppd", "-I", "filters", path});
-  EXPECT_EQ(check.status, 0) << check.out << check.err;
-  EXPECT_NE(check.out.find("PASS"), std::string::npos) << check.out;
+  quillory::test::ProgramRun check = quillory::test::RunProgram("/usr/bin/cupstestppd", {"-I", "filters", path});
+  EXPECT_EQ(check.status, 0) << check.output << check.errors;
+  EXPECT_NE(check.output.find("PASS"), std::string::npos) << check.output;
 }
 
 TEST(PpdWriter, TheFilterReadsTheDriverPaperAndMarginOfAJobBack) {

@@ -1,7 +1,7 @@
 #include "tests/cups/private_cups.h"
 
 #include "tests/cups/cups_test_support.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
