@@ -1,12 +1,12 @@
 #include "cups/driver_probe.h"
 
 #include "cups/private_root.h"
-#include "cups/result_text.h"
 #include "platform/graphics/owned_handles.h"
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "printer_config/prn_config.h"
 #include "tools/quillory/driver_catalog.h"
+#include "tools/quillory/result_text.h"
 
 namespace quillory::cups {
 
@@ -66,7 +66,7 @@ bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::st
     OpenJob job = OpenOnPaper(*root, name, paper, &result, error);
     if (!job) {
       warnings->push_back("the paper \"" + paper + "\" is left out: " + description.library + " does not open on it (" +
-                          ResultText(result) + ")");
+                          cli::MeaningOfResult(result) + ", result " + std::to_string(result) + ")");
       continue;
     }
     int width = 0, height = 0;
