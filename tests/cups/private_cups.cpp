@@ -109,9 +109,21 @@ PrivateCups::PrivateCups() {
     LinkPrograms(fs::path(kSystemServerBin) / "filter", serverBin / "filter");
     LinkPrograms(fs::path(kSystemServerBin) / "backend", serverBin / "backend");
     fs::permissions(serverBin, kReadable);
-    CopyProgram(FilterProgram(), serverBin / "filter" / "rastertoquillory");
-    CopyProgram(BackendProgram(), serverBin / "backend" / "quillory");
-    // Our programs find the libraries in ../../lib, and the drivers beside them.
+    // Ours are installed as `cmake --install` installs them: the programs in
+    // a folder of their own, linked from the server folder; they find the
+    // libraries in ../../lib, and the drivers beside them.
+    const fs::path programs = root_ / "programs";
+    for (const char* kind : {"filter", "backend"}) {
+      fs::create_directories(programs / kind);
+      fs::permissions(programs / kind, kReadable);
+    }
+    fs::permissions(programs, kReadable);
+    CopyProgram(FilterProgram(), programs / "filter" / "rastertoquillory");
+    CopyProgram(BackendProgram(), programs / "backend" / "quillory");
+    for (const char* program : {"filter/rastertoquillory", "backend/quillory"}) {
+      fs::remove(serverBin / program);
+      fs::create_symlink(programs / program, serverBin / program);
+    }
     const fs::path lib = root_ / "lib";
     fs::create_directories(lib);
     fs::permissions(lib, kReadable);

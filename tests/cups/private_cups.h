@@ -1,7 +1,7 @@
 #pragma once
 // A CUPS of the test's own: a server folder (ServerBin) holding links to the
-// system's filters and backends next to copies of ours and the libraries
-// they load, and, when started, a scheduler (cupsd) with its configuration,
+// system's filters and backends and to copies of ours (installed beside the
+// libraries they load, as `cmake --install` installs them), and, when started, a scheduler (cupsd) with its configuration,
 // spool, logs and state in a temporary folder, listening on a loopback port.
 // No system service, folder or socket is touched; clients reach it through
 // ClientEnvironment().

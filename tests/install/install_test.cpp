@@ -1,7 +1,8 @@
 // The installed tree as another program's developer meets it: `cmake
 // --install` into a fresh prefix, then a small C program built against it
 // once with pkg-config and once with find_package, run on the installed
-// drivers.
+// drivers. And the CUPS filter and backend, which go to CUPS's own folder
+// outside the prefix, finding the prefix's libraries.
 #include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 
@@ -21,11 +22,22 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// Where ldd says a program's library is loaded from ("" when not listed).
+fs::path LoadedFrom(const std::string& ldd, const std::string& library) {
+  const size_t at = ldd.find(library + " => ");
+  if (at == std::string::npos) return {};
+  const size_t start = at + library.size() + 4;
+  return ldd.substr(start, ldd.find(' ', start) - start);
+}
+
 TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   DeviceRoot root;
   const fs::path prefix = root.File("prefix");
-  ProgramRun install = RunProgram("/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string()}, {},
-                                  300000);
+  // The CUPS programs' folder lies outside any prefix: they are installed
+  // apart (below), never into this machine's CUPS.
+  ProgramRun install = RunProgram(
+      "/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"}, {},
+      300000);
   ASSERT_EQ(install.status, 0) << install.output << install.errors;
   for (const char* file : {"bin/quillory", "lib/libpressmark.so", "lib/quillory/drv-pcl.so", "lib/quillory/imgdecmp.so",
                            "include/quillory/pressmark/pressmark.h", "lib/pkgconfig/pressmark.pc",
@@ -75,6 +87,45 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
     EXPECT_EQ(run.status, 0) << run.errors;
     // drv-pcl, loaded from the installed plug-in folder.
     EXPECT_EQ(run.output, "result 0 graphical 1 resolution 300\n");
+  }
+}
+
+TEST(InstalledTree, TheCupsFilterAndBackendFindTheLibrariesOfThePrefixThroughCupsFolder) {
+  DeviceRoot root;
+  const fs::path prefix = root.File("prefix");
+  ProgramRun tree = RunProgram(
+      "/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"}, {},
+      300000);
+  ASSERT_EQ(tree.status, 0) << tree.all();
+  // The links in CUPS's folder, staged under DESTDIR as a package is built:
+  // this machine's CUPS stays untouched.
+  const fs::path stage = root.File("stage");
+  ProgramRun links =
+      RunProgram({"/usr/bin/cmake", "--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "cups"},
+                 {"DESTDIR=" + stage.string()}, {}, 300000);
+  ASSERT_EQ(links.status, 0) << links.all();
+
+  for (const char* program : {"filter/rastertoquillory", "backend/quillory"}) {
+    SCOPED_TRACE(program);
+    const fs::path installed = prefix / "libexec" / "quillory" / program;
+    ASSERT_TRUE(fs::exists(installed));
+    // CUPS runs only programs that root alone may change.
+    EXPECT_EQ(fs::status(installed).permissions(), fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
+    const fs::path link = stage / fs::path(QY_CUPS_SERVERBIN).relative_path() / program;
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), installed);
+    ProgramRun linked = RunProgram("/usr/bin/ldd", {installed.string()});
+    EXPECT_EQ(linked.output.find("not found"), std::string::npos) << linked.output;
+    std::error_code noFile;
+    EXPECT_TRUE(fs::equivalent(LoadedFrom(linked.output, "libquillory-platform.so"),
+                               prefix / "lib" / "libquillory-platform.so", noFile))
+        << linked.output;
+    // Started through the link, as CUPS starts it, it loads and runs.
+    ProgramRun help = RunProgram(link.string(), {"--help"});
+    EXPECT_EQ(help.status, 0) << help.errors;
+    EXPECT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;
   }
 }
 
