@@ -52,8 +52,12 @@ bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::st
     *error = "the driver library \"" + name + "\" cannot be loaded, or is not a printer driver";
     return false;
   }
+  // Nothing is printed, so the waits a driver makes for the printer (a sheet
+  // fed, a line settling) are skipped: they made writing a PPD take seconds.
   std::unique_ptr<PrivateDeviceRoot> root = PrivateDeviceRoot::Create(error);
-  if (!root || !root->WriteSetting({"spooler", "command", "cat"}, error)) return false;
+  if (!root || !root->WriteSetting({"spooler", "command", "cat"}, error) ||
+      !root->WriteSetting({"waits", "percent", "0"}, error))
+    return false;
 
   *driver = PpdDriver{};
   driver->library = description.library;
