@@ -58,7 +58,9 @@ TEST(CupsCommands, CupsAddRefusesMistakesWithTheReason) {
       {{"Q", "--driver", "drv-star-tsp", "--uri", "socket://h:9100", "--margin", "3"},
        1,
        "drv-star-tsp has no margin \"3\"; it offers 0, 0.25, 0.5, 0.75, 1"},
-      {{"Q", "--driver", "drv-star-tsp", "--uri", "socket://h:9100"}, 1, "lpadmin failed"},
+      {{"Q", "--driver", "drv-star-tsp", "--uri", "socket://h:9100"},
+       1,
+       "lpadmin failed (exit status 1): is the CUPS scheduler at 127.0.0.1:9 running"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {QuilloryProgram(), "cups-add"};

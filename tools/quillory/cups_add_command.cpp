@@ -5,6 +5,7 @@
 #include "tools/command_line/command_line.h"
 #include "tools/quillory/driver_catalog.h"
 
+#include <cups/cups.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +49,13 @@ constexpr const char* kUsage =
 constexpr OptionSpec kOptions[] = {{"--driver", "DRIVER"},      {"--uri", "URI"},          {"--paper", "PAPER"},
                                    {"--margin", "M"},           {"--description", "TEXT"}, {"--location", "TEXT"},
                                    {"--error-policy", "POLICY"}};
+
+// The scheduler lpadmin talks to: its socket, or host and port.
+std::string SchedulerAddress() {
+  std::string server = cupsServer();
+  if (!server.empty() && server[0] != '/') server += ":" + std::to_string(ippPort());
+  return server;
+}
 
 bool IsQueueName(const std::string& name) {
   if (name.empty() || name.size() > 127 || !std::isalnum(static_cast<unsigned char>(name[0]))) return false;
@@ -207,8 +215,8 @@ int RunCupsAdd(int argc, char** argv) {
   const int status = RunProgram(lpadmin, command);
   if (status != 0)
     return Fail(status < 0 ? "lpadmin could not be started"
-                           : "lpadmin failed (exit status " + std::to_string(status) +
-                                 "): is the CUPS scheduler running, and may this user manage printers?");
+                           : "lpadmin failed (exit status " + std::to_string(status) + "): is the CUPS scheduler at " +
+                                 SchedulerAddress() + " running, and may this user manage printers?");
   std::printf("Added the queue %s: %s (%s), paper \"%s\"%s, printing to %s\nPrint with: lp -d %s FILE\n", queue.c_str(),
               driver.printerName.c_str(), driver.library.c_str(), size->paper.name.c_str(),
               margin.empty() ? "" : (", margin " + margin + " in").c_str(), uri->c_str(), queue.c_str());
