@@ -22,6 +22,14 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// `cmake --install` of the build into the prefix, without the links in
+// CUPS's folder: that folder lies outside any prefix, and this machine's
+// CUPS is never touched.
+ProgramRun InstallTree(const fs::path& prefix) {
+  return RunProgram("/usr/bin/cmake",
+                    {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"}, {}, 300000);
+}
+
 // Where ldd says a program's library is loaded from ("" when not listed).
 fs::path LoadedFrom(const std::string& ldd, const std::string& library) {
   const size_t at = ldd.find(library + " => ");
@@ -33,11 +41,7 @@ fs::path LoadedFrom(const std::string& ldd, const std::string& library) {
 TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   DeviceRoot root;
   const fs::path prefix = root.File("prefix");
-  // The CUPS programs' folder lies outside any prefix: they are installed
-  // apart (below), never into this machine's CUPS.
-  ProgramRun install = RunProgram(
-      "/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"}, {},
-      300000);
+  ProgramRun install = InstallTree(prefix);
   ASSERT_EQ(install.status, 0) << install.output << install.errors;
   for (const char* file : {"bin/quillory", "lib/libpressmark.so", "lib/quillory/drv-pcl.so", "lib/quillory/imgdecmp.so",
                            "include/quillory/pressmark/pressmark.h", "lib/pkgconfig/pressmark.pc",
@@ -93,9 +97,7 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
 TEST(InstalledTree, TheCupsFilterAndBackendFindTheLibrariesOfThePrefixThroughCupsFolder) {
   DeviceRoot root;
   const fs::path prefix = root.File("prefix");
-  ProgramRun tree = RunProgram(
-      "/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"}, {},
-      300000);
+  ProgramRun tree = InstallTree(prefix);
   ASSERT_EQ(tree.status, 0) << tree.all();
   // The links in CUPS's folder, staged under DESTDIR as a package is built:
   // this machine's CUPS stays untouched.
