@@ -162,6 +162,9 @@ PrivateCups::PrivateCups() {
         << "PassEnv ASAN_OPTIONS\nPassEnv UBSAN_OPTIONS\n"
         << (root ? "User lp\nGroup lp\nSystemGroup root\n" : "SystemGroup " + group + "\nGroup " + group + "\n");
   Write(root_ / "etc" / "cups-files.conf", files.str());
+  // The loopback printers have no SNMP agent: with no community the network
+  // backends skip the supply-level queries they would wait on for every job.
+  Write(root_ / "etc" / "snmp.conf", "Community\n");
   std::ostringstream conf;
   // One log the test reads whole: a slow run must not rotate the line it
   // looks for into error_log.O.
