@@ -2,12 +2,12 @@
 
 #include "tools/command_line/command_line.h"
 #include "tools/decoders/png_writer.h"
+#include "tools/decoders/stream_file.h"
 #include "tools/decoders/stream_language.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -30,27 +30,15 @@ std::string PagePath(const std::string& base, std::size_t index, std::size_t cou
   return path.string() + "-" + std::to_string(index + 1) + extension;
 }
 
-// Reads the whole file (or pipe) into one string, without the extra copies
-// of a string stream.
-bool ReadStream(const std::string& path, std::string* out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (!error) out->reserve(static_cast<std::size_t>(size));
-  char chunk[65536];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) out->append(chunk, static_cast<std::size_t>(file.gcount()));
-  return file.eof();
-}
-
 // Decodes the stream and writes its pages.
 int PreviewStream(const std::string& streamPath, const std::string& requestedOutput, StreamLanguage language,
                   std::ostream& out, std::ostream& err) {
-  std::string stream;
-  if (!ReadStream(streamPath, &stream)) {
+  StreamFile file;
+  if (!file.Open(streamPath)) {
     err << "quillory preview: cannot read " << streamPath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
+  const std::string_view stream = file.Bytes();
   if (stream.empty()) {
     err << "quillory preview: " << streamPath << " is empty\n";
     return 1;
@@ -93,6 +81,8 @@ int PreviewStream(const std::string& streamPath, const std::string& requestedOut
       firstPath.clear();
     }
     const std::string path = PagePath(outputPath, index, index == 0 ? 1 : 2);
+    // The stream behind this page has been decoded: its memory goes back.
+    file.ReleaseMemory();
     if (!WritePng(page, path)) {
       err << "quillory preview: cannot write " << path << "\n";
       status = 1;

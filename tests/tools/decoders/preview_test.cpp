@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,34 @@ TEST_F(PreviewTest, WritesOnePngPerPageWithTheDecodedDots) {
   EXPECT_EQ(ReadDots(dir_ / "page.png").at(0).at(7), 1);
   EXPECT_EQ(ReadDots(dir_ / "page.png").at(0).at(8), 0);
   EXPECT_FALSE(fs::exists(dir_ / "page-1.png"));
+}
+
+// A regular file is mapped and its memory given back after every page; a
+// pipe is read whole. Both must give the same pages.
+TEST_F(PreviewTest, AFileAndAPipeGiveTheSamePages) {
+  std::string stream;
+  for (int i = 0; i < 12; ++i) stream += PclPage(0x80 >> (i % 8));
+  stream += Esc("*");
+  const std::string file = Write("job.prn", stream);
+  ASSERT_EQ(Run({file, "-o", (dir_ / "file.png").string()}), 0) << err_.str();
+
+  // The whole stream fits in the pipe's buffer, so it is written before the
+  // preview opens the pipe's reading end by name.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(write(pipeEnds[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  close(pipeEnds[1]);
+  const int status = Run({"/proc/self/fd/" + std::to_string(pipeEnds[0]), "-o", (dir_ / "pipe.png").string()});
+  close(pipeEnds[0]);
+  ASSERT_EQ(status, 0) << err_.str();
+
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const auto fromFile = ReadDots(dir_ / ("file-" + std::to_string(i + 1) + ".png"));
+    ASSERT_EQ(fromFile.size(), 2u);
+    EXPECT_EQ(fromFile[0][i % 8], 1);
+    EXPECT_EQ(fromFile, ReadDots(dir_ / ("pipe-" + std::to_string(i + 1) + ".png")));
+  }
 }
 
 TEST_F(PreviewTest, RecognisesEachLanguage) {
