@@ -21,6 +21,18 @@ packages=(
   liborcus-dev libexpat1-dev
   # the CUPS filter, backend and PPDs, and the tests' real scheduler
   libcups2-dev libcupsimage2-dev cups cups-client cups-bsd cups-filters ghostscript
+  # file types by content, Unicode line breaking
+  libmagic-dev libicu-dev
+  # the office application and the printer set-up program, tested under Xvfb
+  qt6-base-dev qt6-base-dev-tools xvfb xauth imagemagick adwaita-icon-theme
+  # mail stores: messages read with GMime, IMAP through libcurl; the tests' real IMAP server
+  libgmime-3.0-dev libcurl4-openssl-dev dovecot-imapd
+  # the shared user store and the tests' real database server
+  libpq-dev postgresql
+  # the Python package and its checks
+  python3-pytest python3-pyflakes python3-pil
+  # Debian packages
+  dpkg-dev debhelper lintian fakeroot
 )
 
 missing=()
