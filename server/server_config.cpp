@@ -1,5 +1,9 @@
 #include "server/server_config.h"
 
+#include "server/postgres_user_store.h"
+#include "server/text_encoding.h"
+#include "server/user_store.h"
+
 #include "tools/command_line/secret_input.h"
 
 #include <sys/stat.h>
@@ -8,6 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace quillory::server {
 
@@ -28,6 +35,12 @@ bool ParseNumber(const std::string& text, Number min, Number max, Number* value)
     return false;
   *value = parsed;
   return true;
+}
+
+std::string OnePerLine(const std::vector<std::string>& problems) {
+  std::string joined;
+  for (const std::string& problem : problems) joined += (joined.empty() ? "" : "\n") + problem;
+  return joined;
 }
 
 bool OthersCanRead(const std::filesystem::path& file) {
@@ -57,29 +70,46 @@ std::string ReadServerIni(const std::filesystem::path& file, ServerConfig* confi
     values[section + "." + Trim(std::string_view(text).substr(0, equals))] = Trim(std::string_view(text).substr(equals + 1));
   }
 
-  std::string problem;
+  std::vector<std::string> problems;
+  std::set<std::string> known;
+  auto found = [&](const std::string& key) {
+    known.insert(key);
+    return values.find(key);
+  };
   auto number = [&](const std::string& key, auto min, auto max, auto* value) {
-    auto found = values.find(key);
-    if (found == values.end() || !problem.empty()) return;
-    if (!ParseNumber(found->second, min, max, value))
-      problem = file.string() + ": " + key + " must be a whole number from " + std::to_string(min) + " to " +
-                std::to_string(max);
+    auto at = found(key);
+    if (at == values.end()) return;
+    if (!ParseNumber(at->second, min, max, value))
+      problems.push_back(file.string() + ": " + key + " must be a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not \"" + at->second + "\"");
   };
   auto text = [&](const std::string& key, std::string* value) {
-    if (auto found = values.find(key); found != values.end()) *value = found->second;
+    if (auto at = found(key); at != values.end()) *value = at->second;
   };
+  auto path = [&](const std::string& key) -> std::optional<std::filesystem::path> {
+    auto at = found(key);
+    if (at == values.end()) return std::nullopt;
+    std::filesystem::path value = at->second;
+    return value.is_relative() ? file.parent_path() / value : value;
+  };
+  const bool isPrivate = !OthersCanRead(file);
+  if (auto data = path("server.data")) config->dataFolder = *data;
+  text("server.store", &config->store);
+  if (PostgresUserStore::UriHasPassword(config->store) && !isPrivate)
+    problems.push_back(file.string() + ": the store URI holds a password and other users can read it; run chmod 600 on it");
   text("server.bind", &config->bindAddress);
   number("server.port", uint16_t{0}, uint16_t{65535}, &config->port);
   text("server.login", &config->login);
   if (values.count("server.password")) {
-    if (OthersCanRead(file))
-      return file.string() + ": holds the password and other users can read it; run chmod 600 on it";
-    text("server.password", &config->password);
+    if (!isPrivate)
+      problems.push_back(file.string() + ": holds the password and other users can read it; run chmod 600 on it");
+    else
+      text("server.password", &config->password);
   }
-  if (auto found = values.find("server.password_file"); found != values.end()) {
-    std::filesystem::path passwordFile = found->second;
-    if (passwordFile.is_relative()) passwordFile = file.parent_path() / passwordFile;
-    if (std::string error = cli::ReadSecretFile(passwordFile.string(), &config->password); !error.empty()) return error;
+  known.insert("server.password");
+  if (auto passwordFile = path("server.password_file")) {
+    if (std::string error = cli::ReadSecretFile(passwordFile->string(), &config->password); !error.empty())
+      problems.push_back(error);
   }
   ServerLimits& limits = config->limits;
   number("limits.max_sessions", 1, 10000, &limits.maxSessions);
@@ -91,11 +121,24 @@ std::string ReadServerIni(const std::filesystem::path& file, ServerConfig* confi
   number("limits.max_converted_bytes", uint64_t{1}, uint64_t{UINT32_MAX}, &limits.maxConvertedBytes);
   number("limits.conversion_memory_bytes", uint64_t{0}, uint64_t{1} << 40, &limits.conversionMemoryBytes);
   if (limits.conversionMemoryBytes != 0 && limits.conversionMemoryBytes < (uint64_t{16} << 20))
-    problem = file.string() + ": limits.conversion_memory_bytes must be 0 (no limit) or at least 16777216";
+    problems.push_back(file.string() + ": limits.conversion_memory_bytes must be 0 (no limit) or at least 16777216");
   text("conversion.antiword", &config->antiword);
   text("conversion.pdf_text", &config->pdfText);
   text("conversion.codepage", &config->codePage);
-  return problem;
+  for (const auto& [key, value] : values)
+    if (!known.count(key))
+      problems.push_back(file.string() + ": unknown setting " + (key.front() == '.' ? key.substr(1) + " outside a section" : key));
+
+  return OnePerLine(problems);
+}
+
+std::string CheckServerConfig(const ServerConfig& config) {
+  std::vector<std::string> problems;
+  if (config.login.empty()) problems.push_back("no login: set [server] login");
+  if (config.password.empty()) problems.push_back("no password: set [server] password_file (or password)");
+  if (!IsKnownCodePage(config.codePage)) problems.push_back("code page " + config.codePage + " is unknown");
+  if (std::string problem = CheckStoreSetting(config.store); !problem.empty()) problems.push_back(problem);
+  return OnePerLine(problems);
 }
 
 } // namespace quillory::server

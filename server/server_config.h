@@ -1,7 +1,8 @@
 #pragma once
 // How a conversion server runs: where it keeps its data, where it listens,
 // the credentials every client logs in with, and the limits that bound each
-// connection. Read from DIR/server.ini, then from the command line.
+// connection. Read from a settings file (/etc/quillory/server.ini for the
+// service, DIR/server.ini beside a data folder), then from the command line.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,8 +35,12 @@ struct ServerLimits {
   uint64_t conversionMemoryBytes = kDefaultConversionMemory; // address space of a conversion program (0: no limit)
 };
 
+inline constexpr const char* kSystemConfigFile = "/etc/quillory/server.ini";
+inline constexpr const char* kSystemDataFolder = "/var/lib/quillory-server";
+
 struct ServerConfig {
   std::filesystem::path dataFolder;
+  std::string store = "sqlite"; // or a postgresql:// connection URI shared by several servers
   std::string bindAddress = "0.0.0.0";
   uint16_t port = 9300;
   std::string login;
@@ -46,13 +51,20 @@ struct ServerConfig {
   std::string codePage = "WINDOWS-1252"; // of the texts the handhelds print
 };
 
-// Reads DIR/server.ini into config when it exists: sections [server] (bind,
-// port, login, password, password_file), [limits] (max_sessions,
+// Reads a settings file into config when it exists: sections [server] (data,
+// store, bind, port, login, password, password_file), [limits] (max_sessions,
 // idle_seconds, session_seconds, max_document_bytes, max_record_bytes,
 // conversion_seconds, max_converted_bytes, conversion_memory_bytes) and
 // [conversion] (antiword, pdf_text, codepage). Lines starting with ';' or '#'
 // are comments; a value runs to the end of its line. A file that holds a
-// password must not be readable by other users. Returns "" or what is wrong.
+// password (or a store URI with one) must not be readable by other users. A
+// relative data folder or password file is taken from the file's folder.
+// Returns "" or what is wrong, one problem a line; an unknown key is one.
 std::string ReadServerIni(const std::filesystem::path& file, ServerConfig* config);
+
+// What stops a server from starting with these settings, one problem a
+// line, or "": besides the file's own problems, a missing login or
+// password, an unknown code page, a store setting that is not one.
+std::string CheckServerConfig(const ServerConfig& config);
 
 } // namespace quillory::server

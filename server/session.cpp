@@ -143,7 +143,15 @@ bool Session::LogIn(std::string* ending) {
 }
 
 bool Session::ListUsers(std::string* ending) {
-  const std::vector<StoredUser> users = context_.users.List();
+  std::string why;
+  const auto listed = context_.users.List(&why);
+  if (!listed) {
+    // The reply has no status: ending the session fails the client's
+    // request rather than showing it an empty list.
+    *ending = "users not listed: " + why;
+    return false;
+  }
+  const std::vector<StoredUser>& users = *listed;
   std::vector<uint8_t> reply;
   const auto head = wire::EncodeUserListHead(static_cast<int16_t>(users.size()));
   reply.insert(reply.end(), head.begin(), head.end());
@@ -231,14 +239,19 @@ bool Session::Translate(std::string* ending) {
   }
   stored = stored && upload.Finish();
 
+  std::string why;
+  const UserLookup user = tooLarge || !stored || header->userId == 0 ? UserLookup::kFound
+                                                                     : context_.users.Find(header->userId, &why);
   Conversion conversion;
   if (tooLarge)
     conversion = {tovaro::kServerTranslationError, {},
                   "the document is larger than " + std::to_string(limits.maxDocumentBytes) + " bytes"};
   else if (!stored)
     conversion = {tovaro::kServerTranslationError, {}, "the upload cannot be stored in " + context_.workFolder.string()};
-  else if (header->userId != 0 && !context_.users.Exists(header->userId))
+  else if (user == UserLookup::kMissing)
     conversion = {tovaro::kServerTranslationError, {}, "no user has id " + std::to_string(header->userId)};
+  else if (user == UserLookup::kFailed)
+    conversion = {tovaro::kServerTranslationError, {}, "the user cannot be looked up: " + why};
   else
     conversion = context_.converter.Convert(header->conversionType, upload.path(), header->fileSize, name);
 

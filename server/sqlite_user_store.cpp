@@ -9,8 +9,6 @@ namespace quillory::server {
 namespace {
 
 constexpr int kBusyWaitMs = 5000;
-// A user list reply counts its entries in a signed 16-bit number.
-constexpr int kMostUsers = 32767;
 
 struct StatementFree {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -53,17 +51,25 @@ std::unique_ptr<SqliteUserStore> SqliteUserStore::Open(const std::filesystem::pa
 
 SqliteUserStore::~SqliteUserStore() { sqlite3_close(db_); }
 
-std::vector<StoredUser> SqliteUserStore::List() {
+std::optional<std::vector<StoredUser>> SqliteUserStore::List(std::string* why) {
   std::lock_guard lock(mutex_);
   std::vector<StoredUser> users;
   Statement statement = Prepare(db_, "SELECT id, name FROM users ORDER BY id LIMIT ?1");
-  if (!statement) return users;
-  sqlite3_bind_int(statement.get(), 1, kMostUsers);
-  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+  if (!statement) {
+    *why = sqlite3_errmsg(db_);
+    return std::nullopt;
+  }
+  sqlite3_bind_int(statement.get(), 1, kMostListedUsers);
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
     const auto* name = static_cast<const char*>(sqlite3_column_blob(statement.get(), 1));
     const int size = sqlite3_column_bytes(statement.get(), 1);
     users.push_back({static_cast<uint32_t>(sqlite3_column_int64(statement.get(), 0)),
                      std::string(name ? name : "", name ? static_cast<size_t>(size) : 0)});
+  }
+  if (step != SQLITE_DONE) {
+    *why = sqlite3_errmsg(db_);
+    return std::nullopt;
   }
   return users;
 }
@@ -95,12 +101,14 @@ std::optional<uint32_t> SqliteUserStore::Create(std::string_view name, std::stri
   return static_cast<uint32_t>(id);
 }
 
-bool SqliteUserStore::Exists(uint32_t id) {
+UserLookup SqliteUserStore::Find(uint32_t id, std::string* why) {
   std::lock_guard lock(mutex_);
   Statement statement = Prepare(db_, "SELECT 1 FROM users WHERE id = ?1");
-  if (!statement) return false;
-  sqlite3_bind_int64(statement.get(), 1, id);
-  return sqlite3_step(statement.get()) == SQLITE_ROW;
+  const int step = statement ? (sqlite3_bind_int64(statement.get(), 1, id), sqlite3_step(statement.get())) : SQLITE_ERROR;
+  if (step == SQLITE_ROW) return UserLookup::kFound;
+  if (step == SQLITE_DONE) return UserLookup::kMissing;
+  *why = sqlite3_errmsg(db_);
+  return UserLookup::kFailed;
 }
 
 } // namespace quillory::server

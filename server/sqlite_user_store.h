@@ -1,6 +1,5 @@
 #pragma once
-// Users kept in an SQLite database file; ids come from the database. Safe to
-// use from every session thread at once.
+// Users kept in an SQLite database file; ids come from the database.
 #include "server/user_store.h"
 
 #include <filesystem>
@@ -17,9 +16,9 @@ public:
   static std::unique_ptr<SqliteUserStore> Open(const std::filesystem::path& file, std::string* why);
   ~SqliteUserStore() override;
 
-  std::vector<StoredUser> List() override;
+  std::optional<std::vector<StoredUser>> List(std::string* why) override;
   std::optional<uint32_t> Create(std::string_view name, std::string_view password, std::string* why) override;
-  bool Exists(uint32_t id) override;
+  UserLookup Find(uint32_t id, std::string* why) override;
 
 private:
   explicit SqliteUserStore(sqlite3* db) : db_(db) {}

@@ -105,12 +105,12 @@ TEST_F(DataFolder, UsersGetIdsFromTheDatabaseAndHashedPasswords) {
     EXPECT_EQ(store->Create("jim", "pw-2", &why), 2u);
     EXPECT_FALSE(store->Create("jane", "pw-3", &why));
     EXPECT_EQ(why, "a user of that name exists");
-    EXPECT_TRUE(store->Exists(2));
-    EXPECT_FALSE(store->Exists(3));
+    EXPECT_EQ(store->Find(2, &why), UserLookup::kFound);
+    EXPECT_EQ(store->Find(3, &why), UserLookup::kMissing);
   }
   auto reopened = SqliteUserStore::Open(root_.path() / "users.db", &why);
   ASSERT_TRUE(reopened);
-  const auto users = reopened->List();
+  const auto users = reopened->List(&why).value_or(std::vector<StoredUser>{});
   ASSERT_EQ(users.size(), 2u);
   EXPECT_EQ(users[1].id, 2u);
   EXPECT_EQ(users[1].name, "jim");

@@ -16,7 +16,7 @@ const std::string kPassword = "fuzz-secret";
 
 class MemoryUsers final : public server::UserStore {
 public:
-  std::vector<server::StoredUser> List() override { return users_; }
+  std::optional<std::vector<server::StoredUser>> List(std::string*) override { return users_; }
   std::optional<uint32_t> Create(std::string_view name, std::string_view, std::string* why) override {
     for (const auto& user : users_)
       if (user.name == name) {
@@ -26,7 +26,9 @@ public:
     users_.push_back({static_cast<uint32_t>(users_.size() + 1), std::string(name)});
     return users_.back().id;
   }
-  bool Exists(uint32_t id) override { return id >= 1 && id <= users_.size(); }
+  server::UserLookup Find(uint32_t id, std::string*) override {
+    return id >= 1 && id <= users_.size() ? server::UserLookup::kFound : server::UserLookup::kMissing;
+  }
 
 private:
   std::vector<server::StoredUser> users_;

@@ -3,6 +3,7 @@
 #include "conduit/unique_fd.h"
 #include "tests/support/document_writers.h"
 #include "tests/support/program_run.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
@@ -21,57 +22,6 @@ namespace conduit = quillory::conduit;
 namespace fs = std::filesystem;
 
 namespace {
-
-// quillory-server on a free loopback port; its standard error is collected.
-class ServerProcess {
-public:
-  explicit ServerProcess(const std::vector<std::string>& args) {
-    int err[2];
-    if (::pipe2(err, O_CLOEXEC) != 0) return;
-    conduit::UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    pid_ = SpawnProgram(BuiltProgram("quillory-server"), args, nothing.get(), nothing.get(), err[1]);
-    ::close(err[1]);
-    errors_.Reset(err[0]);
-    // Wait for "listening on 127.0.0.1:PORT".
-    while (port_ == 0 && Read(10000)) {
-      const size_t at = text_.find("listening on 127.0.0.1:");
-      if (at != std::string::npos && text_.find(';', at) != std::string::npos)
-        port_ = std::stoi(text_.substr(at + 23));
-    }
-  }
-  ~ServerProcess() { Stop(); }
-
-  int port() const { return port_; }
-  // Stops the server with SIGTERM; its exit status, and all it wrote.
-  int Stop() {
-    if (pid_ <= 0) return exitStatus_;
-    ::kill(pid_, SIGTERM);
-    while (Read(10000)) {
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return exitStatus_;
-  }
-  const std::string& text() const { return text_; }
-
-private:
-  bool Read(int timeoutMs) {
-    pollfd p{errors_.get(), POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = ::read(errors_.get(), buffer, sizeof buffer);
-    if (n <= 0) return false;
-    text_.append(buffer, static_cast<size_t>(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  conduit::UniqueFd errors_;
-  std::string text_;
-  int port_ = 0;
-  int exitStatus_ = -1;
-};
 
 class ConvertCommand : public ::testing::Test {
 protected:
@@ -205,7 +155,7 @@ TEST(ConversionPrograms, EveryCommandHasHelp) {
   }
   ProgramRun noData = RunProgram(BuiltProgram("quillory-server"), {"--login", "a", "--password", "b"});
   EXPECT_EQ(noData.status, 2);
-  EXPECT_NE(noData.errors.find("quillory-server: --data DIR is required"), std::string::npos) << noData.errors;
+  EXPECT_NE(noData.errors.find("quillory-server: give --data DIR or --config FILE"), std::string::npos) << noData.errors;
 }
 
 } // namespace
