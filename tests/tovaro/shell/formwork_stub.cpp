@@ -1,0 +1,57 @@
+// A report builder that records what it is asked, for the application's
+// binding tests. Built three times: complete, without FormworkCreate, and
+// without FormworkEnd, FormworkExecute and FormworkDestroy.
+#include "platform/export.h"
+#include "platform/text.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+struct Report {};
+[[maybe_unused]] Report g_report;
+std::vector<std::string> g_log;
+int g_result = 0;
+} // namespace
+
+extern "C" {
+
+#ifndef QY_STUB_NO_CREATE
+QY_EXPORT Report* FormworkCreate() {
+  g_log.push_back("create");
+  return &g_report;
+}
+#endif
+
+QY_EXPORT int FormworkBegin(Report*, const WCHAR* title) {
+  g_log.push_back("begin " + quillory::ToUtf8(quillory::WideView(title)));
+  return 0;
+}
+
+QY_EXPORT void FormworkAddText(Report*, const WCHAR* text, int alignment, const WCHAR* face, unsigned size, int bold,
+                               int italic) {
+  g_log.push_back("text " + quillory::ToUtf8(quillory::WideView(text)) + "|" + std::to_string(alignment) + "|" +
+                  quillory::ToUtf8(quillory::WideView(face)) + "|" + std::to_string(size) + "|" +
+                  std::to_string(bold) + std::to_string(italic));
+}
+
+#ifndef QY_STUB_NO_EXECUTE
+QY_EXPORT int FormworkEnd(Report*) {
+  g_log.push_back("end");
+  return 0;
+}
+QY_EXPORT int FormworkExecute(Report*) {
+  g_log.push_back("execute");
+  return g_result;
+}
+QY_EXPORT void FormworkDestroy(Report*) { g_log.push_back("destroy"); }
+#endif
+
+// The recording's own entries.
+QY_EXPORT int FormworkStubCount() { return static_cast<int>(g_log.size()); }
+QY_EXPORT const char* FormworkStubEntry(int i) { return g_log.at(static_cast<size_t>(i)).c_str(); }
+QY_EXPORT void FormworkStubReset(int result) {
+  g_log.clear();
+  g_result = result;
+}
+}
