@@ -68,8 +68,11 @@ int DeviceTransport::Open() {
 }
 
 int DeviceTransport::Close() {
-  if (IsOpen() && terminal_) DrainSerialOutput(fd(), writeTimeoutMs());
-  return FdTransport::Close();
+  if (!IsOpen() || !terminal_) return FdTransport::Close();
+  if (lastWriteFailed()) return CloseAfterFailedWrite();
+  const int result = FinishSerialOutput(fd(), writeTimeoutMs(), false, name());
+  FdTransport::Close();
+  return result;
 }
 
 } // namespace quillory::conduit

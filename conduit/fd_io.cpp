@@ -1,6 +1,7 @@
 #include "conduit/fd_io.h"
 
 #include "interfaces/outlib.h"
+#include "platform/system.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -60,18 +61,20 @@ private:
   bool raised_ = false;
 };
 
-// poll() for one descriptor, resuming after signals until the deadline.
-int PollOne(int fd, short events, const Deadline& deadline, short* revents) {
-  for (;;) {
-    pollfd p{fd, events, 0};
-    int n = ::poll(&p, 1, deadline.RemainingMs());
-    if (n < 0 && errno == EINTR) continue;
-    *revents = p.revents;
-    return n;
-  }
-}
-
 } // namespace
+
+int WaitBudget::Wait(int fd, short events, short* revents, int stepMs) {
+  *revents = 0;
+  const int length = stepMs > 0 ? std::min(stepMs, leftMs_) : leftMs_;
+  uint32_t waited = 0;
+  const int ready = qyWaitForDescriptor(fd, events, static_cast<uint32_t>(length), &waited);
+  // A wait that ran out counts whole, so a loop of short waits always ends.
+  if (ready == 0) waited = std::max(waited, static_cast<uint32_t>(length));
+  leftMs_ -= static_cast<int>(std::min(waited, static_cast<uint32_t>(leftMs_)));
+  if (ready <= 0) return ready;
+  *revents = static_cast<short>(ready);
+  return 1;
+}
 
 Deadline::Deadline(int timeoutMs) : endNs_(NowNs() + static_cast<int64_t>(std::max(timeoutMs, 0)) * 1000000) {}
 
@@ -116,10 +119,13 @@ WriteOutcome WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int s
     }
     // A descriptor that reports a hang-up yet takes nothing never will.
     if (hungUp) return fail(EPIPE);
-    // Nothing taken: wait until the descriptor can take more.
+    // Nothing taken: wait until the descriptor can take more. The time-out
+    // counts only time in which nothing was taken.
     short revents = 0;
-    Deadline stall(stallTimeoutMs);
-    int ready = PollOne(fd, POLLOUT, stall, &revents);
+    WaitBudget stall(stallTimeoutMs);
+    int ready = 0;
+    while ((ready = stall.Wait(fd, POLLOUT, &revents)) == 0 && !stall.Spent()) {
+    }
     if (ready < 0) return fail(errno);
     if (ready == 0) return fail(ETIMEDOUT); // stalled
     if (revents & POLLNVAL) return fail(EBADF);
@@ -132,10 +138,10 @@ WriteOutcome WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int s
 int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeoutMs) {
   *received = 0;
   if (buffer.empty()) return OUTLIB_OK;
-  Deadline deadline(timeoutMs);
+  WaitBudget deadline(timeoutMs);
   for (;;) {
     short revents = 0;
-    int ready = PollOne(fd, POLLIN, deadline, &revents);
+    int ready = deadline.Wait(fd, POLLIN, &revents);
     if (ready < 0) return OUTLIB_ERR_READ;
     if (ready == 0) return OUTLIB_ERR_TIMEOUT;
     if (revents & POLLNVAL) return OUTLIB_ERR_READ;
@@ -155,7 +161,7 @@ int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeout
     if (*received > 0) return OUTLIB_OK;
     // Readable by hang-up yet nothing to read: the peer is gone.
     if (revents & (POLLERR | POLLHUP)) return OUTLIB_ERR_READ;
-    if (deadline.RemainingMs() == 0) return OUTLIB_ERR_TIMEOUT;
+    if (deadline.Spent()) return OUTLIB_ERR_TIMEOUT;
   }
 }
 

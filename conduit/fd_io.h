@@ -32,6 +32,25 @@ WriteOutcome WriteAll(int fd, FdKind kind, std::span<const uint8_t> bytes, int s
 // nothing came, OUTLIB_ERR_READ when the peer closed or the read failed.
 int ReceiveSome(int fd, std::span<uint8_t> buffer, size_t* received, int timeoutMs);
 
+// A time-out spent by waiting on descriptors through the platform's wait
+// (qyWaitForDescriptor), so a test can run it in its own time. Renew starts
+// it again, as a printer that takes bytes does.
+class WaitBudget {
+public:
+  explicit WaitBudget(int timeoutMs) : totalMs_(timeoutMs < 0 ? 0 : timeoutMs), leftMs_(totalMs_) {}
+  // Waits for events on fd at most what is left (and at most stepMs when
+  // stepMs > 0). Returns as poll(): >0 with *revents, 0 when the wait ended
+  // without events, -1 on a failure (errno).
+  int Wait(int fd, short events, short* revents, int stepMs = 0);
+  bool Spent() const { return leftMs_ == 0; }
+  int LeftMs() const { return leftMs_; }
+  void Renew() { leftMs_ = totalMs_; }
+
+private:
+  int totalMs_;
+  int leftMs_;
+};
+
 // Milliseconds left until a deadline set timeoutMs from now, never negative.
 class Deadline {
 public:

@@ -5,10 +5,14 @@
 
 #include <cerrno>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace quillory::conduit {
 
 void FdTransport::Attach(UniqueFd fd, bool readable, int writeTimeoutMs, std::string name) {
   kind_ = KindOf(fd.get());
+  terminal_ = ::isatty(fd.get()) == 1;
   fd_ = std::move(fd);
   readable_ = readable;
   writeTimeoutMs_ = writeTimeoutMs;
@@ -20,11 +24,25 @@ int FdTransport::Write(std::span<const uint8_t> bytes) {
   if (!fd_.valid()) return OUTLIB_ERR_NOT_OPEN;
   const WriteOutcome outcome = WriteAll(fd_.get(), kind_, bytes, writeTimeoutMs_);
   lastWriteTaken_ = outcome.taken;
+  lastWriteFailed_ = outcome.result != OUTLIB_OK;
   if (outcome.result == OUTLIB_OK) return OUTLIB_OK;
-  const std::string reason = outcome.error == ETIMEDOUT
-                                 ? "it took nothing for " + std::to_string(writeTimeoutMs_) + " ms"
-                                 : SystemReason(outcome.error);
+  std::string reason;
+  if (outcome.error == ETIMEDOUT)
+    reason = "it took nothing for " + std::to_string(writeTimeoutMs_) + " ms";
+  else if (kind_ == FdKind::Socket && (outcome.error == EPIPE || outcome.error == ECONNRESET))
+    reason = std::string(kClosedBeforeWholeJob) + (outcome.error == ECONNRESET ? " (it reset the connection)" : "");
+  else if (outcome.error == EIO && terminal_)
+    reason = kHungUpBeforeWholeJob;
+  else
+    reason = SystemReason(outcome.error);
   return PortFailure(outcome.result, "cannot write to " + name_ + ": " + reason);
+}
+
+int FdTransport::CloseAfterFailedWrite() {
+  if (terminal_) ::tcflush(fd_.get(), TCOFLUSH);
+  fd_.Reset();
+  lastWriteFailed_ = false;
+  return OUTLIB_OK;
 }
 
 int FdTransport::Receive(std::span<uint8_t> buffer, size_t* received, int timeoutMs) {
@@ -41,6 +59,7 @@ int FdTransport::Receive(std::span<uint8_t> buffer, size_t* received, int timeou
 
 int FdTransport::Close() {
   fd_.Reset();
+  lastWriteFailed_ = false;
   return OUTLIB_OK;
 }
 

@@ -25,6 +25,13 @@ protected:
   int fd() const { return fd_.get(); }
   int writeTimeoutMs() const { return writeTimeoutMs_; }
   const std::string& name() const { return name_; }
+  // The last write failed: its reason is already told, and what is still
+  // queued is to be thrown away rather than waited for.
+  bool lastWriteFailed() const { return lastWriteFailed_; }
+  // Closes the descriptor, throwing away what is still queued. The failed
+  // write has already reported the job as failed: the close adds no second
+  // failure and keeps the write's reason.
+  int CloseAfterFailedWrite();
 
 private:
   UniqueFd fd_;
@@ -32,6 +39,8 @@ private:
   bool readable_ = false;
   int writeTimeoutMs_ = 30000;
   size_t lastWriteTaken_ = 0;
+  bool lastWriteFailed_ = false;
+  bool terminal_ = false; // a hung-up terminal no longer says it is one
   std::string name_;
 };
 

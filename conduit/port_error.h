@@ -6,6 +6,10 @@
 
 namespace quillory::conduit {
 
+// The reasons of a job that did not get through whole.
+inline constexpr char kClosedBeforeWholeJob[] = "the printer closed the connection before taking the whole job";
+inline constexpr char kHungUpBeforeWholeJob[] = "the line hung up before the printer took the whole job";
+
 // Records text as the reason of the failure and returns code.
 int PortFailure(int code, const std::string& text);
 

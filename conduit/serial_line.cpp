@@ -49,22 +49,65 @@ int ConfigureSerialLine(int fd, int baud, bool rtsCts) {
 } // namespace quillory::conduit
 
 #include "conduit/fd_io.h"
+#include "conduit/port_error.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 
 namespace quillory::conduit {
 
-void DrainSerialOutput(int fd, int timeoutMs) {
-  // tcdrain() could wait for ever on a line held by flow control; poll the
-  // output queue instead.
-  Deadline deadline(timeoutMs);
+namespace {
+
+// How long the line of a pseudo-terminal is watched for its far end going
+// away after the last byte was taken.
+constexpr int kPseudoTerminalLingerMs = 500;
+
+bool IsPseudoTerminal(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned kind = major(info.st_rdev);
+  return kind >= 136 && kind <= 143; // the Unix 98 pseudo-terminal slaves
+}
+
+bool HungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
+
+} // namespace
+
+int FinishSerialOutput(int fd, int stallTimeoutMs, bool rtsCts, const std::string& name) {
+  auto fail = [fd, &name](const std::string& reason) {
+    ::tcflush(fd, TCOFLUSH);
+    return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + name + ": " + reason);
+  };
+  // poll() for no events still reports a hang-up, so each pause also
+  // watches the line.
+  WaitBudget stall(stallTimeoutMs);
+  int pause = 1;
   for (;;) {
     int queued = 0;
-    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-    if (deadline.RemainingMs() == 0) return;
-    ::poll(nullptr, 0, 10);
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return fail(SystemReason(errno));
+    if (queued <= 0) break;
+    if (stall.Spent()) return fail("it took nothing for " + std::to_string(stallTimeoutMs) + " ms");
+    short revents = 0;
+    if (stall.Wait(fd, 0, &revents, pause) > 0 && HungUp(revents)) return fail(kHungUpBeforeWholeJob);
+    int now = 0;
+    if (::ioctl(fd, TIOCOUTQ, &now) == 0 && now < queued) {
+      stall.Renew();
+      pause = 1;
+    } else {
+      pause = std::min(pause * 2, 20);
+    }
   }
+  if (!rtsCts) ::tcdrain(fd);
+  WaitBudget linger(IsPseudoTerminal(fd) ? kPseudoTerminalLingerMs : 0);
+  do {
+    short revents = 0;
+    if (linger.Wait(fd, 0, &revents) > 0 && HungUp(revents)) return fail(kHungUpBeforeWholeJob);
+  } while (!linger.Spent());
+  return OUTLIB_OK;
 }
 
 } // namespace quillory::conduit

@@ -36,8 +36,12 @@ int SerialTransport::Open() {
 }
 
 int SerialTransport::Close() {
-  if (IsOpen()) DrainSerialOutput(fd(), writeTimeoutMs());
-  return FdTransport::Close();
+  if (!IsOpen()) return OUTLIB_OK;
+  // A write that failed already waited its time-out and said why.
+  if (lastWriteFailed()) return CloseAfterFailedWrite();
+  const int result = FinishSerialOutput(fd(), writeTimeoutMs(), request_.rtsCts, name());
+  FdTransport::Close();
+  return result;
 }
 
 } // namespace quillory::conduit

@@ -14,10 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace quillory::conduit {
 
@@ -58,42 +56,87 @@ UniqueFd ConnectOne(const addrinfo& address, const Deadline& deadline, int* erro
   return fd;
 }
 
-// False once the connection is gone (reset by the printer, or closed): what
-// is still queued can no longer leave.
-bool StillConnected(int fd) {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
-  return info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT;
+int Unsent(int fd) {
+  int unsent = 0;
+  return ::ioctl(fd, SIOCOUTQ, &unsent) == 0 ? unsent : -1;
 }
 
-// Waits until the printer has acknowledged every byte written to the socket:
-// a write only hands bytes to the send queue, so without this a printer that
-// never reads would look like one that printed. A printer that is still
-// taking the job (the queue shrinks) is waited for however long it takes;
-// the time-out counts only the time in which it took nothing, as a write's
-// does. False when the queue stood still for the whole time-out, or the
-// connection is gone.
-bool WaitUntilSent(int fd, int timeoutMs) {
-  auto pause = std::chrono::milliseconds(1);
-  Deadline stillFor(timeoutMs);
-  int unsent = 0;
-  if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return false;
-  while (unsent > 0) {
-    const int remaining = stillFor.RemainingMs();
-    if (remaining == 0 || !StillConnected(fd)) return false;
-    std::this_thread::sleep_for(std::min(pause, std::chrono::milliseconds(remaining)));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    int now = 0;
-    if (::ioctl(fd, SIOCOUTQ, &now) != 0) return false;
-    if (now < unsent) {
-      // The printer took some: the time-out starts again.
-      stillFor = Deadline(timeoutMs);
-      pause = std::chrono::milliseconds(1);
+// What the printer did at the end of the job.
+enum class Ending {
+  Delivered, // it took every byte and closed, or keeps the connection open
+  Closed,    // it closed before taking every byte
+  Reset,     // it reset the connection
+  Stalled,   // it took nothing for the whole time-out
+};
+
+// Reads away what the printer says; tells whether it closed (end of stream)
+// or the connection failed (*error), or neither (0 and no error).
+bool ReadAway(int fd, int* error) {
+  uint8_t sink[4096];
+  *error = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, sink, sizeof sink);
+    if (n > 0) continue;
+    if (n == 0) {
+      // A reset that follows the printer's own close shows only here.
+      int failure = 0;
+      socklen_t length = sizeof failure;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0) *error = failure;
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+    *error = errno;
+    return true;
+  }
+}
+
+// Proves the job arrived. A write only hands bytes to the send queue, and
+// the printer's kernel acknowledging them does not mean the printer read
+// them: a printer that closes with bytes unread resets the connection. So:
+// wait until every byte is acknowledged (the time-out counts only time in
+// which the printer took nothing, as a write's does), then end our side and
+// wait up to the linger for the printer's close. A close before the queue
+// emptied, a reset or an error means bytes were lost.
+Ending FinishJob(int fd, int stallMs, int lingerMs) {
+  WaitBudget stall(stallMs);
+  int unsent = Unsent(fd);
+  int pause = 1;
+  while (unsent != 0) {
+    if (unsent < 0 || stall.Spent()) return Ending::Stalled;
+    short revents = 0;
+    if (stall.Wait(fd, POLLIN, &revents, pause) < 0) return Ending::Stalled;
+    int error = 0;
+    if (revents != 0 && ReadAway(fd, &error)) {
+      // The printer ended the connection. Every byte it acknowledged before
+      // its own close it also read, or it would have reset instead.
+      if (error == ECONNRESET || error == EPIPE) return Ending::Reset;
+      if (error != 0 || Unsent(fd) != 0) return Ending::Closed;
+      return Ending::Delivered;
+    }
+    const int now = Unsent(fd);
+    pause = std::min(pause * 2, 20);
+    if (now >= 0 && now < unsent) {
+      stall.Renew(); // the printer took some
+      pause = 1;
     }
     unsent = now;
   }
-  return true;
+  ::shutdown(fd, SHUT_WR);
+  WaitBudget linger(lingerMs);
+  while (!linger.Spent()) {
+    short revents = 0;
+    const int ready = linger.Wait(fd, POLLIN, &revents);
+    if (ready < 0) return Ending::Reset;
+    if (ready == 0) continue;
+    int error = 0;
+    if (!ReadAway(fd, &error)) continue;
+    if (error == 0) return Ending::Delivered;
+    return error == ECONNRESET || error == EPIPE ? Ending::Reset : Ending::Closed;
+  }
+  // Still open after taking every byte: the printer keeps its end, which is
+  // fine.
+  return Ending::Delivered;
 }
 
 } // namespace
@@ -130,34 +173,30 @@ int TcpTransport::Open() {
 
 int TcpTransport::Close() {
   if (!IsOpen()) return OUTLIB_OK;
-  // The job counts as delivered only once the printer took it; a printer
-  // that takes nothing for the write time-out fails the job. A write time-out
-  // set shorter than the close linger still gives the printer that long: a
-  // moment's pause at the end must not throw the rest of the job away.
+  const std::string printer = name();
+  // Reset the connection rather than leave the rest of the job queued: the
+  // job was reported as failed, so it must not print later on its own.
+  auto reset = [this] {
+    const linger now{1, 0};
+    ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  };
+  if (lastWriteFailed()) {
+    // The write already waited its time-out and said why it failed.
+    reset();
+    return CloseAfterFailedWrite();
+  }
+  // A write time-out set shorter than the close linger still gives the
+  // printer that long: a moment's pause at the end must not throw the rest
+  // of the job away.
   const int stillMs = std::max(writeTimeoutMs(), kCloseLingerMs);
-  if (!WaitUntilSent(fd(), stillMs)) {
-    // Reset the connection rather than leave the rest of the job queued: the
-    // job was reported as failed, so it must not print later on its own.
-    const std::string reason =
-        StillConnected(fd()) ? "it took nothing for " + std::to_string(stillMs) + " ms" : "the connection was closed";
-    const linger reset{1, 0};
-    ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    const std::string printer = name();
-    FdTransport::Close();
-    return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + printer + ": " + reason);
-  }
-  // Send our end-of-stream first and read away what the printer still says:
-  // closing with unread bytes would reset the connection and could throw
-  // away the end of the job that is still queued for sending.
-  ::shutdown(fd(), SHUT_WR);
-  Deadline deadline(kCloseLingerMs);
-  uint8_t sink[4096];
-  for (;;) {
-    size_t received = 0;
-    int result = ReceiveSome(fd(), sink, &received, deadline.RemainingMs());
-    if (result != OUTLIB_OK || deadline.RemainingMs() == 0) break;
-  }
-  return FdTransport::Close();
+  const Ending ending = FinishJob(fd(), stillMs, kCloseLingerMs);
+  if (ending == Ending::Delivered) return FdTransport::Close();
+  reset();
+  FdTransport::Close();
+  const std::string reason = ending == Ending::Stalled ? "it took nothing for " + std::to_string(stillMs) + " ms"
+                             : ending == Ending::Reset ? std::string(kClosedBeforeWholeJob) + " (it reset the connection)"
+                                                       : std::string(kClosedBeforeWholeJob);
+  return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + printer + ": " + reason);
 }
 
 } // namespace quillory::conduit
