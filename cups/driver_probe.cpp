@@ -5,8 +5,8 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "printer_config/prn_config.h"
-#include "tools/quillory/driver_catalog.h"
-#include "tools/quillory/result_text.h"
+#include "printer_setup/driver_catalog.h"
+#include "printer_setup/result_text.h"
 
 namespace quillory::cups {
 
@@ -47,8 +47,8 @@ bool DrawsBitmaps(PrnJob job) {
 } // namespace
 
 bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::string>* warnings, std::string* error) {
-  cli::DriverDescription description;
-  if (!cli::DescribeDriver(name, &description)) {
+  setup::DriverDescription description;
+  if (!setup::DescribeDriver(name, &description)) {
     *error = "the driver library \"" + name + "\" cannot be loaded, or is not a printer driver";
     return false;
   }
@@ -70,7 +70,7 @@ bool ProbeDriver(const std::string& name, PpdDriver* driver, std::vector<std::st
     OpenJob job = OpenOnPaper(*root, name, paper, &result, error);
     if (!job) {
       warnings->push_back("the paper \"" + paper + "\" is left out: " + description.library + " does not open on it (" +
-                          cli::MeaningOfResult(result) + ", result " + std::to_string(result) + ")");
+                          setup::MeaningOfResult(result) + ", result " + std::to_string(result) + ")");
       continue;
     }
     int width = 0, height = 0;

@@ -1,8 +1,8 @@
 #include "cups/manager_sink.h"
 
-#include "tools/quillory/result_text.h"
 #include "platform/graphics/owned_handles.h"
 #include "pressmark/pressmark.h"
+#include "printer_setup/result_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +34,11 @@ bool ManagerPageSink::Fail(const std::string& message) {
 
 bool ManagerPageSink::Open() {
   PrnJob job = nullptr;
-  cli::ForgetFailureReason();
+  setup::ForgetFailureReason();
   const int result = PrnOpenByConfig(&job);
   if (result != PRN_OK) {
     if (job) PrnClose(job);
-    return Fail(driver_ + " could not open the printer at " + portText_ + ": " + cli::DescribeFailure(result));
+    return Fail(driver_ + " could not open the printer at " + portText_ + ": " + setup::DescribeFailure(result));
   }
   job_ = job;
   PrnPrintCap cap{};
@@ -115,7 +115,7 @@ bool ManagerPageSink::DrawBand() {
   qyGetBitmapInfo(AsBitmap(band_), &info);
   std::memset(info.bits, 0, static_cast<size_t>(info.rowBytes) * static_cast<size_t>(info.height));
   if (result != PRN_OK)
-    return Fail(driver_ + " could not draw page " + std::to_string(pageNumber_) + ": " + cli::DescribeFailure(result));
+    return Fail(driver_ + " could not draw page " + std::to_string(pageNumber_) + ": " + setup::DescribeFailure(result));
   return true;
 }
 
@@ -127,7 +127,7 @@ bool ManagerPageSink::EndPage(int linesRead, bool complete) {
   const int result = PrnNewPage(job_);
   if (result != PRN_OK)
     return Fail(driver_ + " could not print page " + std::to_string(pageNumber_) + " at " + portText_ + ": " +
-                cli::DescribeFailure(result));
+                setup::DescribeFailure(result));
   ++pagesPrinted_;
   report_("PAGE: " + std::to_string(pageNumber_) + " 1");
   return true;
@@ -138,7 +138,7 @@ bool ManagerPageSink::Close() {
   const int result = PrnClose(job_);
   job_ = nullptr;
   if (result != PRN_OK)
-    return Fail(driver_ + " could not finish the job at " + portText_ + ": " + cli::DescribeFailure(result));
+    return Fail(driver_ + " could not finish the job at " + portText_ + ": " + setup::DescribeFailure(result));
   return true;
 }
 

@@ -17,7 +17,7 @@
 #include "cups/queue_choices.h"
 #include "cups/raster_pages.h"
 #include "cups/scheduler_messages.h"
-#include "tools/quillory/driver_catalog.h"
+#include "printer_setup/driver_catalog.h"
 
 #include <cups/raster.h>
 #include <fcntl.h>
@@ -46,8 +46,8 @@ struct RasterCloser {
 };
 
 bool DriverOffersPaper(const quillory::cups::QueueChoices& choices, std::string* error) {
-  quillory::cli::DriverDescription driver;
-  if (!quillory::cli::DescribeDriver(choices.driver, &driver)) {
+  quillory::setup::DriverDescription driver;
+  if (!quillory::setup::DescribeDriver(choices.driver, &driver)) {
     *error = "the printer driver \"" + choices.driver + "\" named by the queue's PPD cannot be loaded";
     return false;
   }

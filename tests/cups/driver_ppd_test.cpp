@@ -1,10 +1,10 @@
 // The PPD of every driver here, as `quillory cups-ppd` writes it: CUPS's
 // checker passes it, its paper sizes give back the driver's own pages at the
 // driver's resolution, and drivers that cannot print CUPS pages get none.
+#include "printer_setup/driver_catalog.h"
 #include "tests/cups/cups_test_support.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
-#include "tools/quillory/driver_catalog.h"
 
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ const std::map<std::pair<std::string, std::string>, Page> kKnownPages = {
 
 TEST(DriverPpd, EveryDriverThatPrintsBitmapsGetsAPpdCupsAccepts) {
   DeviceRoot folder;
-  const std::vector<quillory::cli::DriverDescription> drivers = quillory::cli::ListDrivers();
+  const std::vector<quillory::setup::DriverDescription> drivers = quillory::setup::ListDrivers();
   ASSERT_FALSE(drivers.empty());
   int withPpd = 0;
   size_t known = 0;

@@ -2,8 +2,8 @@
 
 #include "cups/device_uri.h"
 #include "cups/driver_probe.h"
+#include "printer_setup/driver_catalog.h"
 #include "tools/command_line/command_line.h"
-#include "tools/quillory/driver_catalog.h"
 
 #include <cups/cups.h>
 #include <spawn.h>
@@ -163,10 +163,10 @@ int RunCupsAdd(int argc, char** argv) {
   if (std::find(std::begin(kPolicies), std::end(kPolicies), policy) == std::end(kPolicies))
     return UsageError("cups-add", "the error policy is abort-job, retry-job, retry-current-job or stop-printer");
 
-  DriverDescription description;
-  if (!DescribeDriver(*driverName, &description))
+  setup::DriverDescription description;
+  if (!setup::DescribeDriver(*driverName, &description))
     return Fail("the printer driver \"" + *driverName +
-                "\" cannot be loaded; the drivers here: " + InstalledDriverNames());
+                "\" cannot be loaded; the drivers here: " + setup::InstalledDriverNames());
   std::string ppd, error;
   cups::PpdDriver driver;
   std::vector<std::string> warnings;

@@ -1,8 +1,8 @@
 #include "tools/quillory/cups_ppd_command.h"
 
 #include "cups/driver_probe.h"
+#include "printer_setup/driver_catalog.h"
 #include "tools/command_line/command_line.h"
-#include "tools/quillory/driver_catalog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,10 +31,10 @@ int RunCupsPpd(int argc, char** argv) {
   if (args.Positional().size() != 1) return UsageError("cups-ppd", "name one printer driver, e.g. drv-star-tsp");
   const std::string& name = args.Positional().front();
 
-  DriverDescription description;
-  if (!DescribeDriver(name, &description)) {
+  setup::DriverDescription description;
+  if (!setup::DescribeDriver(name, &description)) {
     std::fprintf(stderr, "quillory cups-ppd: the printer driver \"%s\" cannot be loaded; the drivers here: %s\n",
-                 name.c_str(), InstalledDriverNames().c_str());
+                 name.c_str(), setup::InstalledDriverNames().c_str());
     return 1;
   }
   std::string ppd, error;

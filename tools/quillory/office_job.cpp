@@ -3,8 +3,8 @@
 #include "interfaces/vellum.h"
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
+#include "printer_setup/default_config.h"
 #include "tools/command_line/command_line.h"
-#include "tools/quillory/default_config.h"
 #include "tools/quillory/report_job.h"
 #include "tools/quillory/terminal_progress.h"
 #include "vellum/sheet/spreadsheet_loader.h"
@@ -135,7 +135,7 @@ int RunPrintOffice(int argc, char** argv, OfficePrint* done) {
                  std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
     return 1;
   }
-  if (!EnsureDefaultConfig()) {
+  if (!setup::EnsureDefaultConfig()) {
     std::fprintf(stderr, "quillory print: cannot write the default printer configuration\n");
     return 1;
   }

@@ -5,8 +5,9 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "printer_config/prn_config.h"
+#include "printer_setup/default_config.h"
+#include "printer_setup/result_text.h"
 #include "tools/command_line/command_line.h"
-#include "tools/quillory/default_config.h"
 #include "tools/quillory/file_port_output.h"
 #include "tools/quillory/image_job.h"
 #include "tools/quillory/office_job.h"
@@ -14,7 +15,6 @@
 #include "tools/quillory/print_session.h"
 #include "tools/quillory/printer_choice.h"
 #include "tools/quillory/report_job.h"
-#include "tools/quillory/result_text.h"
 #include "tools/quillory/terminal_progress.h"
 #include "tools/quillory/text_job.h"
 #include "tools/quillory/text_reader.h"
@@ -211,7 +211,7 @@ std::optional<int> ReadOptions(const Arguments& args, PrintOptions* options) {
 // reason when it cannot be loaded.
 bool LearnPrinter(Printer* printer, std::string* error) {
   PrnPrintCap cap{};
-  ForgetFailureReason();
+  setup::ForgetFailureReason();
   const int result = PrnGetPrintCapExt(&cap);
   if (result != PRN_OK) {
     std::string reason;
@@ -238,7 +238,7 @@ int RunPrint(int argc, char** argv) {
     }
     if (LooksLikeSpreadsheet(file, head) || LooksLikeDocument(file)) {
       PrnConfig config;
-      const bool toFile = EnsureDefaultConfig() && ReadConfig(&config) && config.portType == OUTLIB_PORT_FILE;
+      const bool toFile = setup::EnsureDefaultConfig() && ReadConfig(&config) && config.portType == OUTLIB_PORT_FILE;
       if (toFile) RemoveStalePreviews();
       OfficePrint done;
       const int status = RunPrintOffice(argc, argv, &done);
@@ -278,23 +278,23 @@ int RunPrint(int argc, char** argv) {
   InstallTerminalProgress();
   if (toFile) RemoveStalePreviews();
   PrintSession session(!printer.graphical);
-  ForgetFailureReason();
+  setup::ForgetFailureReason();
   if (int result = session.Open(); result != PRN_OK)
     return Fail("cannot open the printer (" + printer.choice.driver + ", port type " +
-                std::to_string(printer.choice.config.portType) + "): " + DescribeFailure(result));
+                std::to_string(printer.choice.config.portType) + "): " + setup::DescribeFailure(result));
   for (int copy = 0; copy < options.copies; ++copy) {
     for (auto& document : documents) {
-      ForgetFailureReason();
+      setup::ForgetFailureReason();
       if (int result = document.type->print(session, document, options); result != PRN_OK) {
-        const std::string message = "cannot print " + document.input.name + ": " + DescribeFailure(result);
+        const std::string message = "cannot print " + document.input.name + ": " + setup::DescribeFailure(result);
         session.Close();
         return Fail(message);
       }
     }
   }
-  ForgetFailureReason();
+  setup::ForgetFailureReason();
   if (int result = session.Close(); result != PRN_OK)
-    return Fail("the printer did not take the whole job: " + DescribeFailure(result));
+    return Fail("the printer did not take the whole job: " + setup::DescribeFailure(result));
 
   const int pages = *session.pages();
   std::printf("Printed %d page%s%s\n", pages, pages == 1 ? "" : "s",

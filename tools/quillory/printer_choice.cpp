@@ -2,8 +2,9 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "tools/quillory/default_config.h"
-#include "tools/quillory/driver_catalog.h"
+#include "printer_setup/default_config.h"
+#include "printer_setup/driver_catalog.h"
+#include "printer_setup/setup_writer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,15 +12,6 @@
 #include <fstream>
 
 namespace quillory::cli {
-
-namespace {
-
-std::string ConfigPathInUse() {
-  char path[4096];
-  return qyResolvePath(kConfigFileName, path, sizeof path) >= 0 ? std::string(path) : std::string(kConfigFileName);
-}
-
-} // namespace
 
 bool ChoosePrinter(const std::optional<std::string>& configFile, PrinterChoice* choice, std::string* error) {
   if (configFile) {
@@ -35,17 +27,17 @@ bool ChoosePrinter(const std::optional<std::string>& configFile, PrinterChoice* 
       return false;
     }
     qyRedirectDevicePath(kConfigFileName, path.c_str());
-  } else if (!EnsureDefaultConfig()) {
-    *error = "cannot write the default printer configuration " + ConfigPathInUse() + ": " + std::strerror(errno);
+  } else if (!setup::EnsureDefaultConfig()) {
+    *error = "cannot write the default printer configuration " + setup::ConfigPathInUse() + ": " + std::strerror(errno);
     return false;
   }
-  choice->configPath = ConfigPathInUse();
+  choice->configPath = setup::ConfigPathInUse();
   if (!ReadConfig(&choice->config)) {
     *error = "the printer configuration is unreadable: " + choice->configPath +
              " is not a printer configuration written by `quillory setup`";
     return false;
   }
-  choice->driver = DriverDisplayName(ToUtf8(choice->config.driverLibrary));
+  choice->driver = setup::DriverDisplayName(ToUtf8(choice->config.driverLibrary));
   return true;
 }
 

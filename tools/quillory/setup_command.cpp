@@ -4,8 +4,9 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
+#include "printer_setup/driver_catalog.h"
+#include "printer_setup/setup_writer.h"
 #include "tools/command_line/command_line.h"
-#include "tools/quillory/driver_catalog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,13 +56,8 @@ std::string Joined(const std::vector<std::string>& items) {
   return out;
 }
 
-std::string ConfigPath() {
-  char path[4096];
-  return qyResolvePath(kConfigFileName, path, sizeof path) >= 0 ? std::string(path) : std::string(kConfigFileName);
-}
-
 int ListAll() {
-  auto drivers = ListDrivers();
+  auto drivers = setup::ListDrivers();
   if (drivers.empty()) return Fail("no printer driver libraries were found");
   for (const auto& d : drivers) {
     std::printf("%s\n  printer: %s (version %s)\n  papers:  %s\n  margins: %s\n  modes:   %s\n", d.library.c_str(),
@@ -72,7 +68,7 @@ int ListAll() {
 }
 
 int Show() {
-  const std::string path = ConfigPath();
+  const std::string path = setup::ConfigPathInUse();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return Fail("no printer is set up: " + path + " does not exist");
   PrnConfig config;
@@ -81,7 +77,7 @@ int Show() {
   auto u = [](const std::u16string& s) { return ToUtf8(s); };
   std::printf("configuration:  %s\nversion:        %s\ndriver:         %s\npaper:          %s\nmargin:         %s\n"
               "port type:      %d\nport name:      %s\nbaud rate:      %s\nremote address: %s\nremote port:    %s\n",
-              path.c_str(), u(config.version).c_str(), DriverDisplayName(u(config.driverLibrary)).c_str(),
+              path.c_str(), u(config.version).c_str(), setup::DriverDisplayName(u(config.driverLibrary)).c_str(),
               u(config.paperName).c_str(), u(config.leftMargin).c_str(), config.portType, u(config.portName).c_str(),
               u(config.baudRate).c_str(), u(config.remoteAddress).c_str(), u(config.remotePort).c_str());
   return 0;
@@ -90,53 +86,34 @@ int Show() {
 int Write(const Arguments& args) {
   auto driverName = args.Value("--driver");
   if (!driverName) return UsageError("setup", "--driver is needed to write a configuration");
-  std::optional<int> portType;
+  setup::PrinterChoices choices;
+  choices.driver = *driverName;
   if (auto text = args.Value("--port-type")) {
     auto type = ParseInteger(*text, 0, 5);
     if (!type) return UsageError("setup", "the port type must be a number from 0 to 5, not \"" + *text + "\"");
-    portType = static_cast<int>(*type);
+    choices.portType = static_cast<int>(*type);
   }
   if (auto port = args.Value("--port"); port && !ParseInteger(*port, 1, 65535))
     return UsageError("setup", "--port takes a TCP port from 1 to 65535, not \"" + *port + "\"");
   if (auto baud = args.Value("--baud"); baud && !ParseInteger(*baud, 1, 99999999))
     return UsageError("setup", "--baud takes a line speed in bits per second, not \"" + *baud + "\"");
-  DriverDescription driver;
-  if (!qyIsBareLibraryName(driverName->c_str()))
-    return UsageError("setup", "\"" + *driverName +
-                                   "\" is not a driver name: a driver is named by its library's bare file name "
-                                   "(letters, digits, '-', '_' and '.', e.g. drv-pcl)");
-  if (!DescribeDriver(*driverName, &driver))
-    return Fail("the driver library \"" + *driverName + "\" cannot be loaded; `quillory setup` lists the drivers");
-  auto choose = [&](const char* option, const std::vector<std::string>& offered, const char* what,
-                    std::string* chosen) {
-    auto value = args.Value(option);
-    if (!value) {
-      *chosen = offered.empty() ? std::string{} : offered.front();
-      return true;
-    }
-    *chosen = *value;
-    if (std::find(offered.begin(), offered.end(), *chosen) != offered.end()) return true;
-    Fail(driver.library + " does not offer the " + what + " \"" + *chosen + "\"; it offers " + Joined(offered));
-    return false;
-  };
-  std::string paper, margin;
-  if (!choose("--paper", driver.papers, "paper", &paper) || !choose("--margin", driver.margins, "margin", &margin))
-    return 1;
-  PrnConfig config;
-  ReadConfig(&config); // keep what the new choices do not replace
-  config.driverLibrary = FromUtf8(driver.library + ".dll");
-  config.paperName = FromUtf8(paper);
-  config.leftMargin = FromUtf8(margin);
-  if (portType) config.portType = *portType;
-  if (auto v = args.Value("--port-name")) config.portName = FromUtf8(*v);
-  if (config.portName.empty()) config.portName = u"COM1";
-  if (auto v = args.Value("--baud")) config.baudRate = FromUtf8(*v);
-  if (config.baudRate.empty()) config.baudRate = u"9600";
-  if (auto v = args.Value("--address")) config.remoteAddress = FromUtf8(*v);
-  if (auto v = args.Value("--port")) config.remotePort = FromUtf8(*v);
-  if (!WriteConfig(config)) return Fail("cannot write " + ConfigPath() + ": " + std::strerror(errno));
-  std::printf("Printer set up: %s (%s), paper \"%s\", margin \"%s\", port type %d, in %s\n", driver.printerName.c_str(),
-              driver.library.c_str(), paper.c_str(), margin.c_str(), config.portType, ConfigPath().c_str());
+  choices.paper = args.Value("--paper");
+  choices.margin = args.Value("--margin");
+  choices.portName = args.Value("--port-name");
+  choices.baudRate = args.Value("--baud");
+  choices.address = args.Value("--address");
+  choices.port = args.Value("--port");
+  const setup::SetupOutcome outcome = setup::WritePrinterSetup(choices);
+  for (const std::string& warning : outcome.warnings) std::fprintf(stderr, "quillory setup: warning: %s\n", warning.c_str());
+  switch (outcome.fault) {
+  case setup::SetupFault::kNone: break;
+  case setup::SetupFault::kBadChoice: return UsageError("setup", outcome.reason);
+  case setup::SetupFault::kRefused:
+  case setup::SetupFault::kWriteFailed: return Fail(outcome.reason);
+  }
+  std::printf("Printer set up: %s (%s), paper \"%s\", margin \"%s\", port type %d, in %s\n",
+              outcome.driver.printerName.c_str(), outcome.driver.library.c_str(), ToUtf8(outcome.config.paperName).c_str(),
+              ToUtf8(outcome.config.leftMargin).c_str(), outcome.config.portType, outcome.path.c_str());
   return 0;
 }
 

@@ -4,8 +4,8 @@
 // cannot be loaded. The result
 // code stays in the message for support, and printer states read as words.
 #include "pressmark/pressmark.h"
+#include "printer_setup/result_text.h"
 #include "tests/tools/quillory/cli_fixture.h"
-#include "tools/quillory/result_text.h"
 
 #include <arpa/inet.h>
 #include <functional>
@@ -62,6 +62,9 @@ TEST_F(CommandLine, EachFailureNamesWhatFailedAndWhy) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> setup{"--driver", "drv-pcl"};
     setup.insert(setup.end(), c.setup.begin(), c.setup.end());
+    // Set-up refuses port type 0 with no default device named; the print
+    // meets the platform settings as the case leaves them.
+    root_.WriteFile("platform.ini", "[ports]\ndefault=/nonexistent/usb/lp0\n");
     Setup(setup);
     std::filesystem::remove(root_.File("platform.ini"));
     if (!c.platformIni.empty()) root_.WriteFile("platform.ini", c.platformIni);
@@ -113,8 +116,8 @@ TEST(ResultText, PrinterStatesAndCodesReadAsWords) {
       {-1, "the printer did not take the job (result -1)"},
   };
   for (const auto& c : cases) {
-    quillory::cli::ForgetFailureReason();
-    EXPECT_EQ(quillory::cli::DescribeFailure(c.result), c.words);
+    quillory::setup::ForgetFailureReason();
+    EXPECT_EQ(quillory::setup::DescribeFailure(c.result), c.words);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "tools/quillory/default_config.h"
+#include "printer_setup/default_config.h"
 
 #include "platform/paths.h"
 #include "printer_config/prn_config.h"
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace quillory::cli {
+namespace quillory::setup {
 
 bool EnsureDefaultConfig() {
   char path[4096];
@@ -25,4 +25,4 @@ bool EnsureDefaultConfig() {
   return true;
 }
 
-} // namespace quillory::cli
+} // namespace quillory::setup

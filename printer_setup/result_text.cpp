@@ -1,11 +1,11 @@
-#include "tools/quillory/result_text.h"
+#include "printer_setup/result_text.h"
 
 #include "drivers/common/driver_contract.h"
 #include "platform/error_detail.h"
 
 #include <vector>
 
-namespace quillory::cli {
+namespace quillory::setup {
 
 std::string MeaningOfResult(int result) {
   switch (result) {
@@ -42,4 +42,4 @@ std::string DescribeFailure(int result) {
 
 void ForgetFailureReason() { qySetErrorDetail(nullptr); }
 
-} // namespace quillory::cli
+} // namespace quillory::setup

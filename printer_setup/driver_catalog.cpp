@@ -1,4 +1,4 @@
-#include "tools/quillory/driver_catalog.h"
+#include "printer_setup/driver_catalog.h"
 
 #include "drivers/common/driver_contract.h"
 #include "platform/loader.h"
@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-namespace quillory::cli {
+namespace quillory::setup {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string InstalledDriverNames() {
   return names.empty() ? "none were found" : names;
 }
 
-} // namespace quillory::cli
+} // namespace quillory::setup

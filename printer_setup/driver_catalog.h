@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace quillory::cli {
+namespace quillory::setup {
 
 struct DriverDescription {
   std::string library;     // file name without ".so", e.g. "drv-pcl"
@@ -30,4 +30,4 @@ std::string InstalledDriverNames();
 // library cannot be loaded or has no DrvGetDriverInfo.
 bool DescribeDriver(const std::string& name, DriverDescription* out);
 
-} // namespace quillory::cli
+} // namespace quillory::setup

@@ -2,7 +2,7 @@
 // What a failed print's result code means, in words a user can act on.
 #include <string>
 
-namespace quillory::cli {
+namespace quillory::setup {
 
 // The meaning of a result code of the print manager and its drivers
 // ("the printer is out of paper").
@@ -17,4 +17,4 @@ std::string DescribeFailure(int result);
 // Forgets any recorded reason, before a new step whose failure is to be told.
 void ForgetFailureReason();
 
-} // namespace quillory::cli
+} // namespace quillory::setup
