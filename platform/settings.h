@@ -21,3 +21,9 @@ QY_EXPORT int qyGetPlatformSetting(const char* section, const char* key, const c
 // Sets key in section (creating the file, section or key); 0 on success. A
 // comment on the key's line is kept; the value is escaped as above.
 QY_EXPORT int qySetPlatformSetting(const char* section, const char* key, const char* value);
+
+// Gives key in section this value for the rest of this process only, ahead
+// of the file (a script that prints to a serial device it names, without
+// changing the user's settings). A null value removes the override. Returns
+// 0, or -1 for a missing section or key.
+QY_EXPORT int qyOverridePlatformSetting(const char* section, const char* key, const char* value);

@@ -7,6 +7,7 @@
 //   p.OpenByConfig()
 //   width = p.GetPageWidth()
 #include "pressmarkauto/python/dispatch_client.h"
+#include "pressmarkauto/python/platform_calls.h"
 
 #include "platform/com/bstr.h"
 #include "platform/text.h"
@@ -162,4 +163,5 @@ PYBIND11_MODULE(pressmarkauto, m) {
       .def("__getattr__", &DispatchObject::Attribute)
       .def("__dir__", &DispatchObject::Names)
       .def("__repr__", &DispatchObject::Repr);
+  AddPlatformCalls(m);
 }

@@ -95,6 +95,27 @@ TEST(Settings, ReadWriteAndMissingKeys) {
   EXPECT_EQ(root.ReadFile("platform.ini"), "[ports]\nCOM1=/dev/pts/3\ndefault=/dev/usb/lp0\n[tcp]\nconnect_timeout_ms=100\n");
 }
 
+TEST(Settings, AProcessOverrideComesBeforeTheFileAndLeavesItAlone) {
+  DeviceRoot root;
+  ASSERT_EQ(qySetPlatformSetting("ports", "COM1", "/dev/pts/3"), 0);
+  const std::string file = root.ReadFile("platform.ini");
+  ASSERT_EQ(qyOverridePlatformSetting("Ports", "COM1", "/dev/ttyUSB0"), 0);
+  ASSERT_EQ(qyOverridePlatformSetting("spooler", "command", "lp -o raw -d office"), 0);
+  char value[64];
+  EXPECT_EQ(qyGetPlatformSetting("ports", "com1", nullptr, value, sizeof value), 12);
+  EXPECT_STREQ(value, "/dev/ttyUSB0");
+  EXPECT_EQ(qyGetPlatformSetting("SPOOLER", "Command", nullptr, value, sizeof value), 19);
+  EXPECT_STREQ(value, "lp -o raw -d office");
+  EXPECT_EQ(root.ReadFile("platform.ini"), file);
+  // Removed, the file's value is read again; a missing name is refused.
+  ASSERT_EQ(qyOverridePlatformSetting("ports", "COM1", nullptr), 0);
+  ASSERT_EQ(qyOverridePlatformSetting("spooler", "command", nullptr), 0);
+  EXPECT_EQ(qyGetPlatformSetting("ports", "COM1", nullptr, value, sizeof value), 10);
+  EXPECT_STREQ(value, "/dev/pts/3");
+  EXPECT_EQ(qyOverridePlatformSetting("", "COM1", "x"), -1);
+  EXPECT_EQ(qyOverridePlatformSetting("ports", nullptr, "x"), -1);
+}
+
 TEST(Waits, ThePercentSettingScalesEveryWaitAndBadValuesKeepItWhole) {
   DeviceRoot root;
   EXPECT_EQ(qyWaitLength(17600), 17600u); // no platform.ini

@@ -51,6 +51,10 @@ private:
     const char c = s_[pos_];
     if (c == '\0') {
       ++pos_;
+    } else if (c == kBel && !raster_) {
+      // Between pages the printer is in line mode: BEL kicks the cash drawer.
+      Record(start, "BEL");
+      ++pos_;
     } else if (c == 'b') {
       DataLine(start);
     } else if (c == kEsc) {
@@ -90,6 +94,14 @@ private:
       EndPage(start);
     } else if (c == '*') {
       RasterCommand(start);
+    } else if (c == 'd' && !raster_) {
+      // Line mode's paper cut: 0 full, 1 partial, 2 and 3 the same after a feed.
+      if (!Need(start, 3)) return;
+      const uint8_t how = static_cast<uint8_t>(s_[pos_ + 2]);
+      if (how > 3 && how != '0' && how != '1' && how != '2' && how != '3')
+        return Fail(start, "ESC d followed by " + HexByte(how));
+      Record(start, "ESC d " + std::to_string(how > 3 ? how - '0' : how));
+      pos_ += 3;
     } else {
       Fail(start, "unknown command ESC " + HexByte(static_cast<uint8_t>(c)));
     }

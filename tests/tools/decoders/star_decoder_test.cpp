@@ -77,6 +77,23 @@ TEST(StarDecoder, SkipCarriedIntoTheNextPageLandsOnTheRightPage) {
   EXPECT_FALSE(DecodeStarRaster(kHeader + Skip(10) + Line(49, 1) + kPageEnd, 10).ok());
 }
 
+TEST(StarDecoder, CutAndCashDrawerBetweenPagesAreRecorded) {
+  // Between pages the printer is in line mode: ESC d n cuts, BEL opens the drawer.
+  const DecodeResult result =
+      DecodeStarRaster(kHeader + Line(72, 1) + kPageEnd + Bytes({0x1B, 'd', 2, 0x07}) + kHeader + kPageEnd);
+  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_EQ(result.pages.size(), 2u);
+  std::vector<std::string> between;
+  for (const auto& c : result.commands)
+    if (c.text == "ESC d 2" || c.text == "BEL") between.push_back(c.text + " before page " + std::to_string(c.page));
+  EXPECT_EQ(between, (std::vector<std::string>{"ESC d 2 before page 1", "BEL before page 1"}));
+  // Inside raster mode neither is a command.
+  EXPECT_FALSE(DecodeStarRaster(kHeader + Bytes({0x1B, 'd', 2}) + kPageEnd).ok());
+  EXPECT_FALSE(DecodeStarRaster(kHeader + Bytes({0x07}) + kPageEnd).ok());
+  EXPECT_FALSE(DecodeStarRaster(Bytes({0x1B, 'd', 9})).ok());
+  EXPECT_FALSE(DecodeStarRaster(Bytes({0x1B, 'd'})).ok());
+}
+
 TEST(StarDecoder, MalformedStreamsAreErrors) {
   struct Case {
     const char* name;
