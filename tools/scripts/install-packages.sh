@@ -30,7 +30,7 @@ packages=(
   # the shared user store and the tests' real database server
   libpq-dev postgresql
   # the Python package and its checks
-  python3-pytest python3-pyflakes python3-pil
+  python3-pytest python3-pyflakes python3-pil mypy
   # Debian packages
   dpkg-dev debhelper lintian fakeroot
 )

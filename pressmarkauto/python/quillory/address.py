@@ -42,10 +42,14 @@ class Address:
         return self.uri
 
 
-def _absolute_path(uri: str, path: str, what: str) -> str:
+def _absolute_path(uri: str, host: str, path: str, what: str) -> str:
+    if host not in ("", "localhost"):
+        raise ValueError(f"{uri}: {what} must be an absolute path on this machine (three slashes: "
+                         f"{uri.split(':', 1)[0]}:///path)")
     path = unquote(path)
     if not path.startswith("/") or "\0" in path:
-        raise ValueError(f"{uri}: {what} must be an absolute path (three slashes: file:///path)")
+        raise ValueError(f"{uri}: {what} must be an absolute path (three slashes: "
+                         f"{uri.split(':', 1)[0]}:///path)")
     return os.path.normpath(path)
 
 
@@ -66,7 +70,7 @@ def parse_address(uri: str) -> Address:
             raise ValueError(f"{uri}: the port must be a number from 1 to 65535")
         return Address(uri, ["--port-type", "2", "--address", parts.hostname, "--port", str(port)])
     if scheme == "serial":
-        device = _absolute_path(uri, parts.path, "the serial device")
+        device = _absolute_path(uri, parts.netloc, parts.path, "the serial device")
         query = parse_qs(parts.query)
         unknown = set(query) - {"baud"}
         if unknown:
@@ -82,10 +86,10 @@ def parse_address(uri: str) -> Address:
         return Address(uri, ["--port-type", "3", "--port-name", SERIAL_PORT_NAME, "--baud", str(baud)],
                        settings={("ports", SERIAL_PORT_NAME): device})
     if scheme == "device":
-        device = _absolute_path(uri, parts.path, "the device")
+        device = _absolute_path(uri, parts.netloc, parts.path, "the device")
         return Address(uri, ["--port-type", "0"], settings={("ports", "default"): device})
     if scheme == "file":
-        path = _absolute_path(uri, parts.path, "the file")
+        path = _absolute_path(uri, parts.netloc, parts.path, "the file")
         if os.path.isdir(path):
             raise ValueError(f"{uri}: {path} is a folder, not a file")
         return Address(uri, ["--port-type", "4"], redirects={"Testout.txt": path})

@@ -28,7 +28,7 @@ _CASH_DRAWERS: Dict[str, bytes] = {"drv-star-tsp": b"\x07"}
 
 _ALIGNMENTS = {"left": 0, "center": 1, "centre": 1, "right": 2}
 _HALFTONES = {"dither": 2, "threshold": 1, "none": 0}
-_DEFAULT_FACE = "Arial"
+_DEFAULT_FACE = "Courier New"
 _DEFAULT_SIZE = 10
 
 ImageSource = Union[str, "os.PathLike[str]", Any]  # a path, or a PIL image
@@ -58,7 +58,9 @@ def drivers() -> List[Driver]:
     """Every installed printer driver, with its printer name, papers and margins."""
     listing = _native.run_program(["setup"], "cannot list the printer drivers")
     found: List[Driver] = []
-    name, printer, papers, margins = "", "", [], []
+    name, printer = "", ""
+    papers: List[str] = []
+    margins: List[str] = []
 
     def quoted(text: str) -> List[str]:
         return [item.strip().strip('"') for item in text.split('", "')] if text.strip() else []
@@ -135,7 +137,9 @@ class Printer:
         if self._config is not None and not os.path.isfile(self._config):
             raise NotConfigured(f"the printer configuration {self._config} does not exist or is not a file", 13)
         self._job: Any = None
-        self._pages: Any = None
+        self._active = False
+        self._file_target: Optional[str] = None
+        self._job_files = 0
         self._private_folder: Optional[str] = None
         self._redirected: List[str] = []
         self._overridden: List[Tuple[str, str]] = []
@@ -176,7 +180,7 @@ class Printer:
 
     @property
     def is_open(self) -> bool:
-        return self._job is not None
+        return self._active
 
     @property
     def driver(self) -> str:
@@ -192,17 +196,18 @@ class Printer:
         """Opens the printer and asks it for its state where it can tell: a
         printer that is out of paper, jammed or open raises before anything
         is sent."""
-        if self._job is not None:
+        if self._active:
             raise PrinterError(f"{self._description} is open already", 3)
         if Printer._open_printer is not None:
             raise PrinterError("another printer is open in this process: close it first", 3)
+        Printer._open_printer = self
+        self._active = True
         try:
             self._point_at_printer()
             self._open_job()
         except BaseException:
             self._release(print_page=False)
             raise
-        Printer._open_printer = self
 
     def close(self) -> None:
         """Prints what is drawn on the current page and closes the printer."""
@@ -215,8 +220,8 @@ class Printer:
             config = os.path.join(self._private_folder, "prnt.cfg")
             _native.write_configuration(config, self._driver_name, self._paper, self._margin, self._address.setup)
             self._redirect("prnt.cfg", config)
-            for device_path, host_path in self._address.redirects.items():
-                self._redirect(device_path, host_path)
+            if "Testout.txt" in self._address.redirects:
+                self._start_output_file(self._address.redirects["Testout.txt"])
             for (section, key), value in self._address.settings.items():
                 module._override_setting(section, key, value)
                 self._overridden.append((section, key))
@@ -232,6 +237,37 @@ class Printer:
                     "quillory.Printer('tcp://HOST:9100', driver='drv-pcl')", 13)
             self._driver_name = _configured_driver(None)
 
+    def _start_output_file(self, target: str) -> None:
+        # Each job the printer opens (the renderer's among them) writes a
+        # file of its own; they are put together in the target in order.
+        try:
+            with open(target, "wb"):
+                pass
+        except OSError as error:
+            raise error_for(7, "opening", f"cannot write the output file {target}: {error.strerror}",
+                            self._description) from None
+        self._file_target = target
+
+    def _next_output_file(self) -> None:
+        if self._file_target is None or self._private_folder is None:
+            return
+        self._job_files += 1
+        self._redirect("Testout.txt", os.path.join(self._private_folder, f"job-{self._job_files}.bin"))
+
+    def _collect_output(self) -> None:
+        if self._file_target is None or self._private_folder is None or self._job_files == 0:
+            return
+        part = os.path.join(self._private_folder, f"job-{self._job_files}.bin")
+        if not os.path.exists(part):
+            return
+        try:
+            with open(part, "rb") as source, open(self._file_target, "ab") as target:
+                shutil.copyfileobj(source, target)
+            os.remove(part)
+        except OSError as error:
+            raise error_for(23, "writing", f"cannot write the output file {self._file_target}: {error.strerror}",
+                            self._description) from None
+
     def _redirect(self, device_path: str, host_path: str) -> None:
         _native.module._redirect_device_path(device_path, host_path)
         self._redirected.append(device_path)
@@ -239,6 +275,7 @@ class Printer:
     def _open_job(self) -> None:
         self._graphical = self._driver_name not in _TEXT_DRIVERS
         prog_id = "PressmarkAuto.PressmarkX" if self._graphical else "PressmarkAuto.PageMgrX"
+        self._next_output_file()
         self._job = _native.create(prog_id)
         _native.module._forget_error_detail()
         self._job.OpenByConfig()
@@ -265,7 +302,8 @@ class Printer:
             return None  # the printer cannot tell, or did not answer the query
         return PrinterStatus(int(value), "ready" if value == 0 else result_text(99 + int(value)))
 
-    def _release(self, print_page: bool) -> None:
+    def _end_job(self, print_page: bool) -> Optional[PrinterError]:
+        """Closes the job, printing what is drawn when asked; the first failure."""
         failure: Optional[PrinterError] = None
         job, self._job = self._job, None
         if job is not None:
@@ -274,6 +312,15 @@ class Printer:
                 failure = self._failure(job, "printing the page")
             job.Close()
             failure = failure or self._failure(job, "closing")
+        self._drawn = False
+        try:
+            self._collect_output()
+        except PrinterError as error:
+            failure = failure or error
+        return failure
+
+    def _release(self, print_page: bool) -> None:
+        failure = self._end_job(print_page)
         module = _native.module
         for device_path in self._redirected:
             module._redirect_device_path(device_path, "")
@@ -284,9 +331,11 @@ class Printer:
         if self._private_folder:
             shutil.rmtree(self._private_folder, ignore_errors=True)
             self._private_folder = None
+        self._file_target = None
+        self._job_files = 0
+        self._active = False
         if Printer._open_printer is self:
             Printer._open_printer = None
-        self._drawn = False
         if failure is not None:
             raise failure
 
@@ -310,8 +359,10 @@ class Printer:
         return int(value)
 
     def _require_open(self, what: str) -> Any:
-        if self._job is None:
+        if not self._active:
             raise PrinterError(f"{what}: the printer is not open (use `with quillory.Printer(...) as p:`)", 2)
+        if self._job is None:
+            self._open_job()  # after the renderer printed a file
         return self._job
 
     def _require_graphical(self, what: str) -> Any:
@@ -358,6 +409,33 @@ class Printer:
                         self._check("printing text")
                     self._y += line_height
                     self._drawn = True
+        finally:
+            if font or size or bold:
+                self._set_font(self._face, self._size, False)
+
+    def row(self, left: str, right: str, bold: bool = False, font: Optional[str] = None,
+            size: Optional[int] = None) -> None:
+        """One line with ``left`` at the left edge and ``right`` at the right
+        edge, as receipts print an article and its price."""
+        job = self._require_open("printing text")
+        if not self._graphical:
+            gap = max(1, self._width - len(left) - len(right))
+            self._text_line(job, left + " " * gap + right, "left", bold)
+            return
+        face, points = font or self._face, size or self._size
+        self._set_font(face, points, bold)
+        try:
+            line_height = self._value(job.GetCharHeight(), "measuring text")
+            self._room(line_height)
+            right_width = self._value(job.GetCharsWidth(right, len(right)), "measuring text") if right else 0
+            if left:
+                job.DrawChars(left, 0, self._y)
+                self._check("printing text")
+            if right:
+                job.DrawChars(right, max(0, self._width - right_width), self._y)
+                self._check("printing text")
+            self._y += line_height
+            self._drawn = True
         finally:
             if font or size or bold:
                 self._set_font(self._face, self._size, False)
@@ -594,36 +672,20 @@ class Printer:
         if not 1 <= copies <= 999:
             raise ValueError("copies must be from 1 to 999")
         self._require_open("printing a file")
-        # The renderer opens the printer itself: finish the job, print, reopen.
-        self._close_job_keep_printer()
+        # The renderer opens the printer itself: the drawn page goes first.
+        failure = self._end_job(print_page=True)
+        if failure is not None:
+            raise failure
         options = f"<NUMCOPIES={copies}>" if copies > 1 else ""
+        self._next_output_file()
         _native.module._forget_error_detail()
         result = _native.module._print_markup(path, options)
-        reopen_error: Optional[BaseException] = None
-        try:
-            self._open_job()
-        except BaseException as error:  # reported after the renderer's own failure
-            reopen_error = error
+        self._collect_output()
         if result != 0:
             raise error_for(result, f"printing {path}", _native.module._error_detail(), self._description)
-        if reopen_error is not None:
-            raise reopen_error
-
-    def _close_job_keep_printer(self) -> None:
-        job, self._job = self._job, None
-        if self._drawn:
-            job.NewPage()
-            failure = self._failure(job, "printing the page")
-            job.Close()
-            if failure:
-                self._job = None
-                raise failure
-        else:
-            job.Close()
-        self._drawn = False
 
     def __repr__(self) -> str:
-        state = "open" if self._job is not None else "closed"
+        state = "open" if self._active else "closed"
         return f"<quillory.Printer {self._description} ({self._driver_name or 'driver not known yet'}), {state}>"
 
 
