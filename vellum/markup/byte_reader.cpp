@@ -6,6 +6,9 @@ namespace quillory::vellum {
 
 namespace {
 constexpr size_t kChunk = 64 * 1024;
+// How far into the text a declaration of its encoding is looked for, as
+// browsers look.
+constexpr size_t kEncodingScan = 1024;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 } // namespace
@@ -47,6 +50,43 @@ void ByteReader::Advance(size_t count) {
     begin_ += step;
     count -= step;
   }
+}
+
+namespace {
+
+// A <meta charset="utf-8"> or <meta http-equiv="Content-Type"
+// content="text/html; charset=utf-8"> in the lower-cased head of the text.
+bool DeclaresUtf8(const std::string& head) {
+  for (size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+    const size_t end = head.find('>', at);
+    const std::string tag = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t charset = tag.find("charset");
+    if (charset == std::string::npos) continue;
+    size_t i = charset + 7;
+    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '=' || tag[i] == '"' || tag[i] == '\'')) ++i;
+    const std::string_view name = std::string_view(tag).substr(i);
+    return name.starts_with("utf-8") || name.starts_with("utf8");
+  }
+  return false;
+}
+
+} // namespace
+
+bool ByteReader::Utf8() {
+  if (utf8_ >= 0) return utf8_ != 0;
+  if (Peek(0) == 0xEF && Peek(1) == 0xBB && Peek(2) == 0xBF) {
+    Advance(3);
+    utf8_ = 1;
+    return true;
+  }
+  std::string head;
+  for (size_t i = 0; i < kEncodingScan; ++i) {
+    const int c = Peek(i);
+    if (c < 0) break;
+    head.push_back(Lower(static_cast<char>(c)));
+  }
+  utf8_ = DeclaresUtf8(head) ? 1 : 0;
+  return utf8_ != 0;
 }
 
 bool ByteReader::LookingAt(std::string_view text) {

@@ -19,7 +19,7 @@ public:
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 
-  // The byte `offset` places ahead of the current one (0..255), or -1 past
+  // The byte `offset` places ahead of the current one (0..1023), or -1 past
   // the end of the input.
   int Peek(size_t offset = 0);
   void Advance(size_t count = 1);
@@ -28,6 +28,12 @@ public:
   bool LookingAt(std::string_view text);
   // True when reading the file failed (not at its end).
   bool failed() const { return failed_; }
+
+  // Whether the text is UTF-8 rather than the device's code page: it
+  // begins with a UTF-8 byte-order mark (which is then skipped), or a
+  // <meta> tag near its start declares charset utf-8. Decided at the first
+  // call, which must come before anything is read.
+  bool Utf8();
 
 private:
   bool Fill(size_t wanted);
@@ -38,6 +44,7 @@ private:
   size_t begin_ = 0; // next byte to hand out
   size_t end_ = 0;   // end of the bytes read
   bool failed_ = false;
+  int utf8_ = -1; // -1 until decided
 };
 
 } // namespace quillory::vellum

@@ -321,12 +321,13 @@ private:
     if (name == "pagefooter") return EnterSection(Section::kFooter);
     if (name == "raw") {
       std::string bytes = tokenizer_.ReadContentUntilEndTag("raw");
+      if (tokenizer_.utf8()) bytes = ToCodePage(FromUtf8(bytes)); // the printer takes its code page
       if (!Skipping()) BlockElement({Raw{std::move(bytes)}});
       return;
     }
     if (name == "title") {
       std::string title = tokenizer_.ReadContentUntilEndTag("title");
-      if (mode_ == Mode::kFrame && frame_.title.empty()) frame_.title = FromCodePage(title);
+      if (mode_ == Mode::kFrame && frame_.title.empty()) frame_.title = tokenizer_.Decode(title);
       return;
     }
     if (Skipping()) return;

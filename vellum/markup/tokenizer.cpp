@@ -69,9 +69,11 @@ long DecodeCharacterReference(std::string_view name) {
 
 void Tokenizer::FlushBytes(std::string* pending, std::u16string* out) {
   if (pending->empty()) return;
-  *out += FromCodePage(*pending);
+  *out += Decode(*pending);
   pending->clear();
 }
+
+std::u16string Tokenizer::Decode(std::string_view bytes) const { return utf8_ ? FromUtf8(bytes) : FromCodePage(bytes); }
 
 void Tokenizer::ReadEntity(std::string* pending, std::u16string* out) {
   // At "&": a reference is a short run of letters, digits or "#" up to ";".
@@ -216,7 +218,8 @@ Token Tokenizer::Next() {
       pending.push_back(static_cast<char>(c));
       reader_.Advance();
     }
-    if (pending.size() + text.text.size() >= kTextPiece) break;
+    // A long text is handed on in pieces, never inside a UTF-8 character.
+    if (pending.size() + text.text.size() >= kTextPiece && !(utf8_ && (reader_.Peek() & 0xC0) == 0x80)) break;
   }
   FlushBytes(&pending, &text.text);
   if (text.text.empty()) return Token{};

@@ -1,7 +1,8 @@
 #pragma once
 // Splits report markup into tags and text. Tag and attribute names come out
 // in lower case (the markup writes <I>, <IMG SRC> and <PAGEHEADER>); text and
-// attribute values come out as UTF-16, read from the device's code page with
+// attribute values come out as UTF-16, read from the device's code page (or
+// UTF-8 when the markup declares it) with
 // the character references decoded. A tag cut off by the end of the input is
 // dropped; a "<" that starts no tag is text.
 #include "vellum/markup/byte_reader.h"
@@ -31,7 +32,7 @@ struct Token {
 
 class Tokenizer {
 public:
-  explicit Tokenizer(ByteReader& reader) : reader_(reader) {}
+  explicit Tokenizer(ByteReader& reader) : reader_(reader), utf8_(reader.Utf8()) {}
 
   // The next token; kEnd once the input is used up. A long text comes as
   // several text tokens.
@@ -41,6 +42,11 @@ public:
   // title): the bytes up to the element's end tag, which is consumed too.
   // The end of the input ends the content as well.
   std::string ReadContentUntilEndTag(std::string_view name);
+
+  // Bytes of the markup as text: UTF-8 when the markup says so, else the
+  // device's code page.
+  std::u16string Decode(std::string_view bytes) const;
+  bool utf8() const { return utf8_; }
 
 private:
   std::optional<Token> ReadTag();
@@ -53,6 +59,7 @@ private:
   void FlushBytes(std::string* pending, std::u16string* out);
 
   ByteReader& reader_;
+  bool utf8_;
 };
 
 // The code point of a character reference ("amp", "quot", "#65", "#x41"),

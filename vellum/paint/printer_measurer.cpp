@@ -18,6 +18,7 @@ int PrinterMeasurer::FontIndex(const FontStyle& font) {
     if (knownFonts_[i] == font) return static_cast<int>(i);
   knownFonts_.push_back(font);
   lineHeights_.push_back(-1);
+  allowances_.push_back(-1);
   widths_.emplace_back();
   return static_cast<int>(knownFonts_.size() - 1);
 }
@@ -27,14 +28,11 @@ int PrinterMeasurer::TextWidth(const FontStyle& font, std::u16string_view text) 
   const int index = FontIndex(font);
   auto& cache = widths_[static_cast<size_t>(index)];
   const bool cacheable = text.size() <= kCachedTextLength;
-  std::u16string key(text); // also the NUL-terminated text the print manager takes
+  std::u16string key(text);
   if (cacheable) {
     if (auto found = cache.find(key); found != cache.end()) return found->second;
   }
-  fonts_.Select(font);
-  int width = 0;
-  if (PrnGetCharsWidth(job_, key.c_str(), static_cast<int>(key.size()), &width) != PRN_OK) width = 0;
-  width = std::max(0, width);
+  const int width = std::max(0, Measure(font, key) - Allowance(static_cast<size_t>(index)));
   if (cacheable) {
     if (cachedWidths_ >= kMaxCachedWidths) {
       for (auto& c : widths_) c.clear();
@@ -44,6 +42,25 @@ int PrinterMeasurer::TextWidth(const FontStyle& font, std::u16string_view text) 
     ++cachedWidths_;
   }
   return width;
+}
+
+int PrinterMeasurer::Measure(const FontStyle& font, std::u16string_view text) {
+  fonts_.Select(font);
+  const std::u16string terminated(text);
+  int width = 0;
+  if (PrnGetCharsWidth(job_, terminated.c_str(), static_cast<int>(terminated.size()), &width) != PRN_OK) return 0;
+  return std::max(0, width);
+}
+
+int PrinterMeasurer::Allowance(size_t index) {
+  int& allowance = allowances_[index];
+  if (allowance < 0) {
+    // One letter measures its advance plus the allowance, two letters twice
+    // the advance plus the allowance.
+    const FontStyle font = knownFonts_[index];
+    allowance = std::max(0, 2 * Measure(font, u"n") - Measure(font, u"nn"));
+  }
+  return allowance;
 }
 
 int PrinterMeasurer::LineHeight(const FontStyle& font) {

@@ -25,11 +25,17 @@ public:
 
 private:
   int FontIndex(const FontStyle& font);
+  int Measure(const FontStyle& font, std::u16string_view text);
+  // What the driver adds to every width it reports in the font (some add
+  // room for an italic's slant): the layout measures a line in pieces, and
+  // the allowance belongs once to each piece drawn, not to every word.
+  int Allowance(size_t index);
 
   PrnJob job_;
   FontSelector& fonts_;
   std::vector<FontStyle> knownFonts_;
   std::vector<int> lineHeights_;
+  std::vector<int> allowances_; // by font index; -1 until measured
   std::vector<std::unordered_map<std::u16string, int>> widths_; // by font index
   size_t cachedWidths_ = 0;
   std::map<std::string, std::pair<int, int>> imageSizes_; // a missing image as (0, 0)

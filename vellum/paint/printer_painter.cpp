@@ -68,6 +68,9 @@ int PrinterPainter::Emit(const Page& page) {
       spec.y = image->y;
       spec.width = image->width;
       spec.height = image->height;
+      // Shades of grey and colours as a pattern of dots, as a picture
+      // printed on its own.
+      spec.bitDepthScaleMethod = PRN_IMAGE_DITHER;
       PrnPrintImage(job_, &spec);
     } else if (auto* rule = std::get_if<RuleItem>(&item.value)) {
       FillRect(job_, rule->x, rule->y, rule->width, rule->height);

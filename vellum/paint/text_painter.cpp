@@ -38,6 +38,9 @@ int TextPainter::Action(const DisplayItem& item, std::u16string* line) {
       std::copy(path.begin(), path.end(), spec.fileName);
       spec.width = image->width;
       spec.height = image->height;
+      // Shades of grey and colours as a pattern of dots, as a picture
+      // printed on its own.
+      spec.bitDepthScaleMethod = PRN_IMAGE_DITHER;
       PagPrintImage(job_, &spec);
     }
   } else if (auto* barcode = std::get_if<BarcodeItem>(&item.value)) {
