@@ -31,12 +31,27 @@ public:
 // characters: a longer text is cut here before it is measured.
 constexpr size_t kLongestShown = 1024;
 
-// A cell prints on one line: its line breaks and tabs become spaces.
+// A text of one line: its line breaks and tabs become spaces.
 std::u16string OneLine(std::u16string text) {
   if (text.size() > kLongestShown) text.resize(kLongestShown);
   for (char16_t& c : text)
     if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
   return text;
+}
+
+// A cell's text as the lines its own line breaks make, tabs as spaces.
+std::vector<std::u16string> CellLines(std::u16string_view text) {
+  std::vector<std::u16string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      lines.emplace_back();
+    } else if (lines.back().size() < kLongestShown) {
+      lines.back().push_back(c == u'\t' ? u' ' : c);
+    }
+  }
+  return lines;
 }
 
 Align ToAlign(CellAlign align) {
@@ -100,7 +115,7 @@ public:
       const size_t slot = static_cast<size_t>(c - group.first + 1);
       if (i < end && sheet_.cells[i].column == c) {
         const SheetCell& cell = sheet_.cells[i++];
-        row.cells.push_back(MakeCell(group, slot, ShownText(cell, group.contentWidths[slot]),
+        row.cells.push_back(MakeCell(group, slot, ShownLines(cell, group.contentWidths[slot]),
                                      ToAlign(Workbook::Alignment(cell))));
       } else {
         row.cells.push_back(MakeCell(group, slot, u"", Align::kLeft));
@@ -147,18 +162,35 @@ private:
     return text;
   }
 
-  std::u16string ShownText(const SheetCell& cell, int width) const {
+  std::vector<std::u16string> ShownLines(const SheetCell& cell, int width) const {
     const bool number = cell.kind == CellKind::kNumber || cell.kind == CellKind::kDate;
-    return Fit(OneLine(FromUtf8(book_.CellText(cell))), width, number);
+    std::vector<std::u16string> lines = CellLines(FromUtf8(book_.CellText(cell)));
+    for (auto& line : lines) line = Fit(std::move(line), width, number);
+    return lines;
+  }
+
+  // The widest line of the cell's text.
+  int TextWidth(const SheetCell& cell) const {
+    int widest = 0;
+    for (const auto& line : CellLines(FromUtf8(book_.CellText(cell)))) widest = std::max(widest, Width(line));
+    return widest;
   }
 
   Cell MakeCell(const ColumnGroup& group, size_t slot, std::u16string text, Align align) const {
+    return MakeCell(group, slot, std::vector<std::u16string>{std::move(text)}, align);
+  }
+
+  // A cell of one or more lines, each kept whole on its own line.
+  Cell MakeCell(const ColumnGroup& group, size_t slot, std::vector<std::u16string> lines, Align align) const {
     Cell cell;
     cell.widthPercent = group.cellPercents[slot];
     cell.align = align;
     Paragraph paragraph;
     paragraph.align = align;
-    if (!text.empty()) paragraph.runs.push_back(Run{Run::Kind::kText, std::move(text), {}});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) paragraph.runs.push_back(Run{Run::Kind::kLineBreak, {}, {}});
+      if (!lines[i].empty()) paragraph.runs.push_back(Run{Run::Kind::kText, std::move(lines[i]), {}});
+    }
     cell.content.push_back({std::move(paragraph)});
     return cell;
   }
@@ -181,7 +213,7 @@ private:
     for (const SheetCell& cell : sheet_.cells) {
       int& width = content[static_cast<size_t>(cell.column - sheet_.firstColumn)];
       if (width >= widest) continue;
-      width = std::min(widest, std::max(width, Width(OneLine(FromUtf8(book_.CellText(cell))))));
+      width = std::min(widest, std::max(width, TextWidth(cell)));
     }
     long long total = numbers + rule;
     for (int width : content) total += width + frame;
@@ -245,18 +277,22 @@ private:
   std::vector<uint32_t> groupOf_; // the group of each used column
 };
 
-// How many rows fit on one page under the column letters. Every row is one
-// line of the same font, so the first page tells for all.
-int32_t RowsOnPage(const SheetTable& table, int32_t rows, Measurer& measurer, const LayoutSettings& settings,
-                   const DocumentFrame& frame) {
-  const ColumnGroup& group = table.groups().front();
-  FirstPageOnly stop;
-  PageLayout probe(measurer, settings, frame, stop);
-  probe.Add(table.Start(group));
-  probe.Add(table.Letters(group));
-  int32_t fit = 0;
-  while (fit < rows && probe.Add(table.Data(group, fit)) == 0) ++fit;
-  return std::max<int32_t>(1, fit);
+// How many rows from the used row `top` fit on one page under the column
+// letters, in every group of columns: rows differ in height (a cell of
+// several lines), and a row keeps the same page in every group.
+int32_t RowsOnPage(const SheetTable& table, int32_t top, int32_t rows, Measurer& measurer,
+                   const LayoutSettings& settings, const DocumentFrame& frame) {
+  int32_t fewest = rows - top;
+  for (const ColumnGroup& group : table.groups()) {
+    FirstPageOnly stop;
+    PageLayout probe(measurer, settings, frame, stop);
+    probe.Add(table.Start(group));
+    probe.Add(table.Letters(group));
+    int32_t fit = 0;
+    while (fit < fewest && probe.Add(table.Data(group, top + fit)) == 0) ++fit;
+    fewest = std::min(fewest, fit);
+  }
+  return std::max<int32_t>(1, fewest);
 }
 
 } // namespace
@@ -276,13 +312,12 @@ int LayoutSheet(const Workbook& book, const Sheet& sheet, const SheetLayoutOptio
   const SheetTable table(book, sheet, options.gridlines, measurer, settings);
   PageLayout layout(measurer, settings, frame, sink);
   const int32_t rows = sheet.rowCount();
-  const int32_t count = RowsOnPage(table, rows, measurer, settings, frame);
   // Pages across the columns, then down the rows; a page that would hold
   // no cell is left out, so cells far apart print on a few pages, not on
   // every page between them.
   bool first = true;
-  for (int32_t top = 0; top < rows; top += std::min(count, rows - top)) {
-    const int32_t bottom = top + std::min(count, rows - top);
+  for (int32_t top = 0, bottom = 0; top < rows; top = bottom) {
+    bottom = top + RowsOnPage(table, top, rows, measurer, settings, frame);
     for (size_t g : table.GroupsWithCells(top, bottom - top)) {
       const ColumnGroup& group = table.groups()[g];
       if (!first && layout.Add({PageBreak{}}) != 0) return layout.Finish();

@@ -2,6 +2,7 @@
 
 #include "vellum/sheet/archive_check.h"
 #include "vellum/sheet/csv_import.h"
+#include "vellum/sheet/part_names.h"
 #include "vellum/sheet/workbook_import.h"
 #include "vellum/sheet/xml_check.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace quillory::vellum {
@@ -130,7 +132,11 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
       import.UseDataStyles(check.dataStyles);
       outcome = Read<orcus::orcus_ods>(bytes, "OpenDocument", import);
       break;
-    case orcus::format_t::xlsx: outcome = Read<orcus::orcus_xlsx>(bytes, "Office Open XML", import); break;
+    case orcus::format_t::xlsx: {
+      const std::optional<std::string> relative = WithRelativeTargets(bytes);
+      outcome = Read<orcus::orcus_xlsx>(relative ? std::string_view(*relative) : bytes, "Office Open XML", import);
+      break;
+    }
     default: return Fail(Status::kUnsupported, "a zip archive that is not an OpenDocument or Office Open XML spreadsheet");
     }
   } else if (StartsWith(bytes, "\x1F\x8B")) {

@@ -74,9 +74,20 @@ bool LooksNumeric(std::string_view text) {
   return i == text.size();
 }
 
-ss::src_address_t ParseAddress(std::string_view text) {
-  // [Sheet!]$A$1: the sheet part is not needed here.
-  if (size_t bang = text.rfind('!'); bang != std::string_view::npos) text.remove_prefix(bang + 1);
+// A cell reference in either notation a file uses: "Sheet1!$A$1" (Office
+// Open XML) or "$Sheet1.$A$1" (OpenDocument), the sheet part optional and
+// possibly quoted ('My sheet'.A1). A whole column ("$A") or row ("$1"), as
+// print titles name them, is its first cell, or its last with `last`.
+ss::src_address_t ParseAddress(std::string_view text, bool last = false) {
+  const std::string whole(text);
+  // The cell part follows the last separator outside quotes.
+  size_t cellAt = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (!quoted && (text[i] == '!' || text[i] == '.')) cellAt = i + 1;
+  }
+  text.remove_prefix(cellAt);
   size_t i = 0;
   if (i < text.size() && text[i] == '$') ++i;
   int64_t column = 0;
@@ -86,16 +97,18 @@ ss::src_address_t ParseAddress(std::string_view text) {
     column = column * 26 + ((text[i] | 0x20) - 'a' + 1);
     ++i;
   }
+  const bool hasColumn = i > lettersAt;
   if (i < text.size() && text[i] == '$') ++i;
   int64_t row = 0;
   const size_t digitsAt = i;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - digitsAt < 8) row = row * 10 + (text[i++] - '0');
-  if (i == lettersAt || i != text.size() || column == 0 || row == 0)
-    throw orcus::general_error("not a cell address: " + std::string(text));
+  const bool hasRow = i > digitsAt;
+  if (i != text.size() || (!hasColumn && !hasRow) || (hasColumn && column == 0) || (hasRow && row == 0))
+    throw orcus::general_error("not a cell address: " + whole);
   ss::src_address_t address{};
   address.sheet = 0;
-  address.row = static_cast<ss::row_t>(row - 1);
-  address.column = static_cast<ss::col_t>(column - 1);
+  address.row = static_cast<ss::row_t>(hasRow ? row - 1 : last ? kMaxRows - 1 : 0);
+  address.column = static_cast<ss::col_t>(hasColumn ? column - 1 : last ? kMaxColumns - 1 : 0);
   return address;
 }
 
@@ -419,7 +432,7 @@ public:
     const size_t colon = range.find(':');
     ss::src_range_t out{};
     out.first = ParseAddress(range.substr(0, colon));
-    out.last = colon == std::string_view::npos ? out.first : ParseAddress(range.substr(colon + 1));
+    out.last = colon == std::string_view::npos ? ParseAddress(range, true) : ParseAddress(range.substr(colon + 1), true);
     return out;
   }
 };

@@ -307,6 +307,39 @@ TEST_F(SheetPrinting, PagesThatWouldHoldNoCellAreLeftOut) {
   EXPECT_EQ(Trim(bottom.cells.at({5000, "Z"})), "last");
 }
 
+TEST_F(SheetPrinting, ALineBreakInsideACellStartsALineOfItsOwnAndTheRowGrows) {
+  UseLinePrinter();
+  // A quoted CSV field over three lines (both kinds of line end), then a
+  // plain row; long enough that the rows of several lines run onto a second
+  // page, where no row may be cut.
+  std::string csv = "Name,Address,Town\r\n";
+  for (int i = 1; i <= 30; ++i)
+    csv += "Shop " + std::to_string(i) + ",\"1 High St\r\nUnit " + std::to_string(i) + "\nBack door\",Malmo\r\n";
+  ASSERT_EQ(PrintSheet("shops.csv", csv, 0, {.gridlines = true}), 0);
+  const auto pages = TextPages();
+  ASSERT_GE(pages.size(), 2u);
+  std::vector<std::string> lines;
+  for (const auto& page : pages) lines.insert(lines.end(), page.begin(), page.end());
+  // Row 2 holds the first shop: its address on three lines of column B,
+  // its name and town on the first of them.
+  size_t first = 0;
+  while (first < lines.size() && lines[first].find("Shop 1 ") == std::string::npos) ++first;
+  ASSERT_LT(first + 2, lines.size());
+  auto cells = [&](size_t at) { return SplitCells(lines[at]); };
+  EXPECT_EQ(Trim(cells(first).at(2)), "1 High St");
+  EXPECT_EQ(Trim(cells(first).at(3)), "Malmo");
+  EXPECT_EQ(Trim(cells(first + 1).at(2)), "Unit 1");
+  EXPECT_EQ(Trim(cells(first + 1).at(1)), "");
+  EXPECT_EQ(Trim(cells(first + 2).at(2)), "Back door");
+  // Every shop's three lines stand together on one page.
+  for (const auto& page : pages)
+    for (size_t i = 0; i < page.size(); ++i)
+      if (page[i].find("| Shop ") != std::string::npos) {
+        ASSERT_LT(i + 2, page.size());
+        EXPECT_NE(page[i + 2].find("Back door"), std::string::npos) << page[i];
+      }
+}
+
 TEST_F(SheetPrinting, ASheetThatCannotBePrintedGivesItsResultAndPrintsNothing) {
   UsePcl();
   const std::string book = WriteOds(BudgetBook());
