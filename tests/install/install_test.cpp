@@ -94,6 +94,36 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   }
 }
 
+TEST(InstalledTree, ThePythonPackagePrintsThroughTheInstalledLibraries) {
+  DeviceRoot root;
+  const fs::path prefix = root.File("prefix");
+  ProgramRun install = InstallTree(prefix);
+  ASSERT_EQ(install.status, 0) << install.output << install.errors;
+  ProgramRun python = RunProgram("/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string(),
+                                                    "--component", "python"}, {}, 300000);
+  ASSERT_EQ(python.status, 0) << python.output << python.errors;
+  const fs::path packages = prefix / "lib/python3/dist-packages";
+  ASSERT_TRUE(fs::exists(packages / "quillory/__init__.py"));
+  ASSERT_TRUE(fs::exists(packages / "quillory/py.typed"));
+
+  // A script run by Debian's interpreter with only the installed folder on
+  // its path: the module, the package and the quillory program it runs all
+  // come from the prefix.
+  const fs::path stream = root.File("receipt.bin");
+  const std::string script =
+      "import quillory, pressmarkauto\n"
+      "print(pressmarkauto.__file__)\n"
+      "with quillory.Printer('file://" + stream.string() + "', driver='drv-star-tsp') as p:\n"
+      "    p.row('TOTAL', '22.82')\n"
+      "    p.qr('R-000123')\n";
+  ProgramRun run = RunProgram("/usr/bin/env", {"PYTHONPATH=" + packages.string(), "/usr/bin/python3", "-c", script});
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  EXPECT_EQ(run.output.rfind(packages.string(), 0), 0u) << run.output;
+  ASSERT_TRUE(fs::is_regular_file(stream));
+  EXPECT_GT(fs::file_size(stream), 100u);
+  EXPECT_FALSE(fs::exists(root.File("prnt.cfg")));
+}
+
 TEST(InstalledTree, TheCupsFilterAndBackendFindTheLibrariesOfThePrefixThroughCupsFolder) {
   DeviceRoot root;
   const fs::path prefix = root.File("prefix");
