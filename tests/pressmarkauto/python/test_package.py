@@ -5,6 +5,7 @@ preview`) and the barcodes with zbar, never with the code that drew them."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
 
 import pytest
@@ -244,3 +245,17 @@ def test_a_serial_printer_on_a_pseudo_terminal(folder):
     # The device was named for that job only.
     assert not os.path.exists(os.path.join(ROOT, "platform.ini")) or \
         device not in open(os.path.join(ROOT, "platform.ini")).read()
+
+
+def test_the_receipt_sample_prints_as_a_user_runs_it(folder):
+    target = os.path.join(folder, "sample.bin")
+    sample = os.path.join(os.environ["QUILLORY_SAMPLES"], "shop_receipt.py")
+    run = subprocess.run([sys.executable, sample, "file://" + target], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert run.stdout == "Receipt printed.\n"
+    assert barcodes(preview(target, "star")[0]) == ["QR-Code:https://shop.example/r/000123"]
+    refused = subprocess.run([sys.executable, sample, f"tcp://127.0.0.1:{unused_port()}"], capture_output=True,
+                             text=True, timeout=120)
+    assert refused.returncode == 1
+    assert "shop_receipt.py: opening on tcp://127.0.0.1:" in refused.stderr
+    assert "Connection refused" in refused.stderr
