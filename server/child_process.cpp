@@ -123,13 +123,18 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
           stop = true;
           break;
         }
+        if (limits.mayKeep && !limits.mayKeep(static_cast<size_t>(n))) {
+          result.overBudget = true;
+          stop = true;
+          break;
+        }
         result.output.append(buffer, static_cast<size_t>(n));
       } else if (result.errors.size() < kMostErrorText) {
         result.errors.append(buffer, std::min(static_cast<size_t>(n), kMostErrorText - result.errors.size()));
       }
     }
   }
-  if (result.timedOut || result.outputTooLarge) ::kill(pid, SIGKILL);
+  if (result.timedOut || result.outputTooLarge || result.overBudget) ::kill(pid, SIGKILL);
   // A program that closed its output may still be running: it gets the rest
   // of its time, then it is killed.
   int status = 0;
@@ -142,7 +147,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
     }
     if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFEXITED(status) && !result.timedOut && !result.outputTooLarge) {
+  if (WIFEXITED(status) && !result.timedOut && !result.outputTooLarge && !result.overBudget) {
     result.exitStatus = WEXITSTATUS(status);
   } else {
     result.killed = true;

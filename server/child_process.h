@@ -3,6 +3,7 @@
 // limit, a memory limit, and a bound on what it may print.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct ChildLimits {
   std::chrono::milliseconds time{30000};
   uint64_t maxOutputBytes = 64ull << 20;
   uint64_t memoryBytes = 1ull << 30; // address space; 0 sets no limit
+  // Asked before more output is kept; false stops the program (overBudget).
+  std::function<bool(size_t bytes)> mayKeep;
 };
 
 struct ChildResult {
@@ -21,6 +24,7 @@ struct ChildResult {
   int signal = 0;           // the signal that ended it
   bool timedOut = false;
   bool outputTooLarge = false;
+  bool overBudget = false;  // the server had no memory left for more output
   std::string output;       // what it wrote on standard output
   std::string errors;       // the start of what it wrote on standard error
   std::string error;        // why it could not be run

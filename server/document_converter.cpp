@@ -30,7 +30,14 @@ Kind Sniff(const std::filesystem::path& document) {
   return Kind::Unknown;
 }
 
-Conversion Failed(uint32_t status, std::string note) { return Conversion{status, {}, std::move(note)}; }
+Conversion Failed(uint32_t status, std::string note) { return Conversion{status, {}, std::move(note), nullptr}; }
+
+Conversion OverBudget(const ConversionBudget* budget) {
+  // "Translator locked": the converter cannot be had now; a later try may work.
+  return Failed(tovaro::kServerTranslatorLocked,
+                "refused: the conversions under way hold the whole conversion memory budget of " +
+                    std::to_string(budget ? budget->total() : 0) + " bytes");
+}
 
 // A conversion program that did not finish its work.
 Conversion ProgramTrouble(const std::string& program, const ChildResult& run, const ServerLimits& limits) {
@@ -38,6 +45,7 @@ Conversion ProgramTrouble(const std::string& program, const ChildResult& run, co
   if (run.timedOut)
     return Failed(tovaro::kServerTranslationError,
                   program + " did not finish within " + std::to_string(limits.conversionSeconds) + " s");
+  if (run.overBudget) return Failed(tovaro::kServerTranslatorLocked, program + " was stopped: " + "no conversion memory left");
   if (run.outputTooLarge)
     return Failed(tovaro::kServerTranslationError,
                   program + " wrote more than " + std::to_string(limits.maxConvertedBytes) + " bytes");
@@ -60,8 +68,10 @@ std::string OutputBaseName(const std::string& uploadedName) {
   return name;
 }
 
-DocumentConverter::DocumentConverter(const ServerConfig& config, const std::filesystem::path& serverProgram)
+DocumentConverter::DocumentConverter(const ServerConfig& config, const std::filesystem::path& serverProgram,
+                                     ConversionBudget* budget)
     : config_(config),
+      budget_(budget),
       antiword_(FindProgram(config.antiword, kSearchPath)),
       pdfText_(FindProgram(config.pdfText.empty() ? (serverProgram.parent_path() / "quillory-pdf-text").string()
                                                   : config.pdfText,
@@ -87,11 +97,25 @@ Conversion DocumentConverter::Convert(uint16_t conversionType, const std::filesy
   return Failed(tovaro::kServerTypeNotSupported, "the document sent as a Word document is of another kind");
 }
 
+ChildLimits DocumentConverter::RunLimits(const std::shared_ptr<BudgetShare>& share) const {
+  ChildLimits limits{std::chrono::seconds(config_.limits.conversionSeconds), config_.limits.maxConvertedBytes,
+                     config_.limits.conversionMemoryBytes, nullptr};
+  limits.mayKeep = [share](size_t bytes) { return share->Grow(bytes); };
+  return limits;
+}
+
+Conversion DocumentConverter::Finish(Conversion done, const std::shared_ptr<BudgetShare>& share) const {
+  uint64_t bytes = 0;
+  for (const ConvertedFile& file : done.files) bytes += file.bytes.size();
+  if (!share->Grow(bytes)) return OverBudget(budget_);
+  done.share = share;
+  return done;
+}
+
 Conversion DocumentConverter::FromWord(const std::filesystem::path& document, const std::string& baseName) const {
   if (antiword_.empty()) return Failed(tovaro::kServerComponentNotLoaded, "antiword (" + config_.antiword + ") is not installed");
-  const ChildLimits limits{std::chrono::seconds(config_.limits.conversionSeconds), config_.limits.maxConvertedBytes,
-                           config_.limits.conversionMemoryBytes};
-  const ChildResult run = RunChild({antiword_, "-w", "0", "-m", "UTF-8.txt", document.string()}, environment_, limits);
+  const auto share = std::make_shared<BudgetShare>(budget_);
+  const ChildResult run = RunChild({antiword_, "-w", "0", "-m", "UTF-8.txt", document.string()}, environment_, RunLimits(share));
   if (!run.started || run.killed) return ProgramTrouble("antiword", run, config_.limits);
   if (run.exitStatus != 0) {
     if (run.errors.find("ncrypted") != std::string::npos)
@@ -100,15 +124,15 @@ Conversion DocumentConverter::FromWord(const std::filesystem::path& document, co
                                                         std::to_string(run.exitStatus) + ")");
   }
   const std::string text = ToCodePage(run.output, config_.codePage);
-  return Conversion{0, {{baseName + ".psw", MarkupFromText(text, baseName)}},
-                    "Word document: " + std::to_string(run.output.size()) + " bytes of text"};
+  return Finish(Conversion{0, {{baseName + ".psw", MarkupFromText(text, baseName)}},
+                           "Word document: " + std::to_string(run.output.size()) + " bytes of text", nullptr},
+                share);
 }
 
 Conversion DocumentConverter::FromPdf(const std::filesystem::path& document, const std::string& baseName) const {
   if (pdfText_.empty()) return Failed(tovaro::kServerComponentNotLoaded, "quillory-pdf-text is not installed");
-  const ChildLimits limits{std::chrono::seconds(config_.limits.conversionSeconds), config_.limits.maxConvertedBytes,
-                           config_.limits.conversionMemoryBytes};
-  const ChildResult run = RunChild({pdfText_, document.string()}, environment_, limits);
+  const auto share = std::make_shared<BudgetShare>(budget_);
+  const ChildResult run = RunChild({pdfText_, document.string()}, environment_, RunLimits(share));
   if (!run.started || run.killed) return ProgramTrouble("quillory-pdf-text", run, config_.limits);
   switch (static_cast<PdfTextResult>(run.exitStatus)) {
   case PdfTextResult::Ok: break;
@@ -120,8 +144,9 @@ Conversion DocumentConverter::FromPdf(const std::filesystem::path& document, con
     return Failed(tovaro::kServerTranslationError,
                   "quillory-pdf-text failed (exit status " + std::to_string(run.exitStatus) + ")");
   }
-  return Conversion{0, {{baseName + ".txt", ToCodePage(run.output, config_.codePage)}},
-                    "PDF: " + std::to_string(run.output.size()) + " bytes of text"};
+  return Finish(Conversion{0, {{baseName + ".txt", ToCodePage(run.output, config_.codePage)}},
+                           "PDF: " + std::to_string(run.output.size()) + " bytes of text", nullptr},
+                share);
 }
 
 } // namespace quillory::server

@@ -8,6 +8,7 @@
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/secret_input.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -111,7 +112,10 @@ int main(int argc, char** argv) {
   if (data) config.dataFolder = *data;
   config.dataFolder = std::filesystem::absolute(config.dataFolder);
   std::error_code made;
-  std::filesystem::create_directories(config.dataFolder, made);
+  // The data folder holds the users and the uploads: for the server alone.
+  if (std::filesystem::create_directories(config.dataFolder, made))
+    std::filesystem::permissions(config.dataFolder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, made);
   if (!std::filesystem::is_directory(config.dataFolder))
     return Fail(config.dataFolder.string() + ": not a folder and cannot be created");
   if (auto port = args.Value("--port")) {
@@ -137,7 +141,10 @@ int main(int argc, char** argv) {
   FILE* log = stderr;
   std::unique_ptr<FILE, int (*)(FILE*)> logFile(nullptr, &std::fclose);
   if (auto file = args.Value("--log")) {
-    logFile.reset(std::fopen(file->c_str(), "a"));
+    // The log names clients and logins: for the server alone.
+    const int fd = ::open(file->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) logFile.reset(::fdopen(fd, "a"));
+    if (fd >= 0 && !logFile) ::close(fd);
     if (!logFile) return Fail(*file + ": the log cannot be opened for appending");
     log = logFile.get();
   }

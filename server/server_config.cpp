@@ -122,6 +122,10 @@ std::string ReadServerIni(const std::filesystem::path& file, ServerConfig* confi
   number("limits.conversion_memory_bytes", uint64_t{0}, uint64_t{1} << 40, &limits.conversionMemoryBytes);
   if (limits.conversionMemoryBytes != 0 && limits.conversionMemoryBytes < (uint64_t{16} << 20))
     problems.push_back(file.string() + ": limits.conversion_memory_bytes must be 0 (no limit) or at least 16777216");
+  number("limits.login_seconds", 1, 600, &limits.loginSeconds);
+  number("limits.max_logins_per_peer", 1, 10000, &limits.maxLoginsPerPeer);
+  number("limits.max_pending_logins", 1, 100000, &limits.maxPendingLogins);
+  number("limits.conversion_budget_bytes", uint64_t{1} << 20, uint64_t{1} << 40, &limits.conversionBudgetBytes);
   text("conversion.antiword", &config->antiword);
   text("conversion.pdf_text", &config->pdfText);
   text("conversion.codepage", &config->codePage);

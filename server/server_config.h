@@ -33,6 +33,10 @@ struct ServerLimits {
   int conversionSeconds = 30;                   // one conversion program run
   uint64_t maxConvertedBytes = 64ull << 20;     // what a conversion may produce
   uint64_t conversionMemoryBytes = kDefaultConversionMemory; // address space of a conversion program (0: no limit)
+  int loginSeconds = 5;                         // a new connection's time to log in
+  int maxLoginsPerPeer = 8;                     // connections of one address not yet logged in
+  int maxPendingLogins = 64;                    // all connections not yet logged in
+  uint64_t conversionBudgetBytes = 256ull << 20; // converted text held by all sessions together
 };
 
 inline constexpr const char* kSystemConfigFile = "/etc/quillory/server.ini";
@@ -54,7 +58,9 @@ struct ServerConfig {
 // Reads a settings file into config when it exists: sections [server] (data,
 // store, bind, port, login, password, password_file), [limits] (max_sessions,
 // idle_seconds, session_seconds, max_document_bytes, max_record_bytes,
-// conversion_seconds, max_converted_bytes, conversion_memory_bytes) and
+// conversion_seconds, max_converted_bytes, conversion_memory_bytes,
+// login_seconds, max_logins_per_peer, max_pending_logins,
+// conversion_budget_bytes) and
 // [conversion] (antiword, pdf_text, codepage). Lines starting with ';' or '#'
 // are comments; a value runs to the end of its line. A file that holds a
 // password (or a store URI with one) must not be readable by other users. A

@@ -5,6 +5,8 @@
 #include "tovaro/core/link/status_codes.h"
 #include "tovaro/core/link/wire_messages.h"
 
+#include "platform/system.h"
+
 #include <openssl/crypto.h>
 #include <unistd.h>
 
@@ -68,12 +70,23 @@ private:
 class Session {
 public:
   Session(std::unique_ptr<tovaro::Transport> connection, const std::string& peer, const ServerContext& context)
-      : link_(std::move(connection)), log_(peer), context_(context) {
+      : link_(std::move(connection)), log_(peer), context_(context), address_(peer.substr(0, peer.rfind(':'))),
+        guest_(context.admission != nullptr) {
     const ServerLimits& limits = context.config.limits;
-    link_.SetReadTimeout(limits.idleSeconds * 10);
+    // Until the login checked out, the whole of it must fit in the login
+    // time: a stranger holds its place no longer.
+    const int loginSeconds = std::min(limits.loginSeconds, limits.idleSeconds);
+    link_.SetReadTimeout(loginSeconds * 10);
     link_.SetLargestRecord(limits.maxRecordBytes);
-    link_.SetEndOfSession(tovaro::Clock::now() + std::chrono::seconds(limits.sessionSeconds));
+    link_.SetEndOfSession(tovaro::Clock::now() + std::chrono::seconds(std::min(loginSeconds, limits.sessionSeconds)));
   }
+  ~Session() {
+    if (!context_.admission) return;
+    if (guest_) context_.admission->GuestLeft(address_);
+    if (inSession_) context_.admission->SessionEnded();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // Returns how the session ended, for the log line.
   std::string Run();
@@ -91,6 +104,9 @@ private:
   Link link_;
   SessionLog log_;
   const ServerContext& context_;
+  std::string address_; // the peer's address without its port
+  bool guest_;          // holds a guest's place of the admission
+  bool inSession_ = false;
 };
 
 bool Session::Reply(std::span<const uint8_t> bytes, std::string* ending) {
@@ -123,20 +139,47 @@ bool Session::LogIn(std::string* ending) {
   } else if (!SameSecret(login->password, expectedPassword)) {
     status = wire::kLoginRefused;
     log_.Add("login \"" + Printable(login->login) + "\" refused: wrong password");
+  } else if (context_.admission && !context_.admission->BeginSession(address_)) {
+    guest_ = false;
+    status = wire::kLoginServerBusy;
+    log_.Add("login \"" + Printable(login->login) + "\" turned away: the server is busy (" +
+             std::to_string(config.limits.maxSessions) + " sessions under way)");
   } else {
+    if (context_.admission) {
+      guest_ = false;
+      inSession_ = true;
+      context_.admission->LoginSucceeded(address_);
+    }
+    const ServerLimits& limits = config.limits;
+    link_.SetReadTimeout(limits.idleSeconds * 10);
+    link_.SetEndOfSession(tovaro::Clock::now() + std::chrono::seconds(limits.sessionSeconds));
     log_.Add("login \"" + Printable(login->login) + "\" accepted");
+  }
+  // A failed login is answered later the more often its address failed, so
+  // guessing from one address is slow; a good login is never held back.
+  bool delayed = false;
+  if (status != wire::kLoginAccepted && status != wire::kLoginServerBusy && context_.admission) {
+    guest_ = false;
+    delayed = true;
+    const uint32_t delayMs = context_.admission->LoginFailed(address_);
+    log_.Add("refusal held back " + std::to_string(delayMs) + " ms");
+    link_.SetEndOfSession(tovaro::Clock::now() + std::chrono::milliseconds(delayMs) +
+                          std::chrono::seconds(config.limits.loginSeconds));
+    qySleep(delayMs);
   }
   std::array<uint8_t, wire::kMessageHeadSize + 2> reply{};
   const auto head = wire::EncodeMessageHead(wire::kMessageHeadSize, wire::kLoginReply);
   std::copy(head.begin(), head.end(), reply.begin());
   tovaro::PutU16(std::span(reply).subspan(wire::kMessageHeadSize), status);
-  if (!Reply(reply, ending)) return false;
+  const bool replied = Reply(reply, ending);
+  if (delayed) context_.admission->RefusalSent(address_);
+  if (!replied) return false;
   if (status != wire::kLoginAccepted) {
     // Let the client say goodbye before the connection closes, so the
     // refusal is not lost to a reset.
     std::array<uint8_t, wire::kMessageHeadSize> goodbye{};
     link_.Receive(goodbye, kGoodbyeTenths);
-    *ending = "refused";
+    *ending = status == wire::kLoginServerBusy ? "busy" : "refused";
     return false;
   }
   return true;

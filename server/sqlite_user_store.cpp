@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quillory::server {
 
 namespace {
@@ -24,6 +28,13 @@ Statement Prepare(sqlite3* db, const char* sql) {
 } // namespace
 
 std::unique_ptr<SqliteUserStore> SqliteUserStore::Open(const std::filesystem::path& file, std::string* why) {
+  // The users' password hashes are for the server alone. SQLite gives its
+  // journal files the database's own mode, so making the database 0600
+  // before SQLite sees it covers them too.
+  if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
       SQLITE_OK) {

@@ -42,7 +42,10 @@ int LogIn(Link& link, const ServerSettings& settings, std::string* detail) {
     return read;
   }
   const uint16_t loginStatus = GetU16(status);
-  if (loginStatus != wire::kLoginAccepted) *detail = "the server refused the login (status " + std::to_string(loginStatus) + ")";
+  if (loginStatus == wire::kLoginServerBusy)
+    *detail = "the server is busy: every place for a connection is taken";
+  else if (loginStatus != wire::kLoginAccepted)
+    *detail = "the server refused the login (status " + std::to_string(loginStatus) + ")";
   return loginStatus;
 }
 

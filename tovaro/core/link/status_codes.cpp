@@ -50,6 +50,7 @@ int ResultFromLinkStatus(int linkStatus) {
   case 22: return 10;
   case 23: return 59;
   case 24: return 60;
+  case 25: return 61;
   default: return 1;
   }
 }
@@ -105,6 +106,7 @@ const char* ResultText(int resultCode) {
   case 56: return "netlib init error occurred";
   case 59: return "User Cancelled Operation";
   case 60: return "Server Failed to end session with client";
+  case 61: return "The server is busy. Please try again in a moment";
   default: return "Unknown Error";
   }
 }

@@ -32,6 +32,7 @@ enum LinkStatus : int {
   kLinkWrongLoginReply = 8,
   kLinkCancelled = 23,          // cancelled while connecting or uploading
   kLinkEndNotAcknowledged = 24,
+  kLinkServerBusy = 25,         // the login reply said every place is taken
 };
 
 // Result codes of the requests (the user sees their texts).
@@ -48,6 +49,7 @@ enum ResultCode : int {
   kResultIncompatibleVersion = 24,
   kResultReadError = 54,
   kResultCancelled = 59,
+  kResultServerBusy = 61,
 };
 
 // Statuses a conversion server sends for a request or a returned file.

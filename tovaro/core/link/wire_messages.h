@@ -32,6 +32,7 @@ enum LoginStatus : uint16_t {
   kLoginAccepted = 0,
   kLoginUserNameInvalid = 6,
   kLoginRefused = 7,
+  kLoginServerBusy = 25, // every place is taken: try again in a moment
 };
 
 // Conversion types of a translate request.
