@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "tools/quillory/server_connection.h"
+#include "tovaro/core/account_settings.h"
 #include "tovaro/core/link/wire_messages.h"
 #include "tovaro/core/translate_document.h"
 #include "tovaro/core/user_requests.h"
@@ -20,11 +21,14 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: quillory convert FILE --server HOST[:PORT] --login LOGIN [--password-file FILE]\n"
     "                        [--user NAME] [-o DIR] [--type word|pdf]\n"
+    "       quillory convert FILE --account NAME [--user NAME] [-o DIR] [--type word|pdf]\n"
     "\n"
     "Sends a Word (.doc) or PDF (.pdf) document to a conversion server and writes what\n"
     "comes back: NAME.psw report markup for a Word document, NAME.txt text for a PDF.\n"
     "\n"
     "%s"
+    "  -a, --account NAME        use a stored account (see `quillory accounts`): its server,\n"
+    "                            login, password and user\n"
     "  -u, --user NAME           convert as this server user (see `quillory users`)\n"
     "  -o, --output DIR          where the converted files go (default: the current folder;\n"
     "                            files of the same name are replaced)\n"
@@ -52,10 +56,28 @@ std::optional<int32_t> FindUser(ServerConnection& connection, const std::string&
   return std::nullopt;
 }
 
+// The settings of a stored account, or nothing (reported).
+std::optional<ServerConnection> FromAccount(const std::string& name, bool verbose) {
+  tovaro::AccountStore& store = tovaro::AccountStore::Process();
+  const int at = store.Open() ? store.FindByName(FromUtf8(name)) : -1;
+  if (at < 0) {
+    std::fprintf(stderr, "quillory convert: no account is named \"%s\" (`quillory accounts` lists them)\n", name.c_str());
+    return std::nullopt;
+  }
+  tovaro::ServerSettings settings;
+  std::string why;
+  if (!tovaro::SettingsFromAccount(store, at, nullptr, nullptr, &settings, &why)) {
+    std::fprintf(stderr, "quillory convert: %s\n", why.c_str());
+    return std::nullopt;
+  }
+  return ServerConnection::FromSettings("convert", std::move(settings), verbose);
+}
+
 } // namespace
 
 int RunConvert(int argc, char** argv) {
   std::vector<OptionSpec> options(std::begin(kServerOptions), std::end(kServerOptions));
+  options.push_back({"--account", "NAME", 'a'});
   options.push_back({"--user", "NAME", 'u'});
   options.push_back({"--output", "DIR", 'o'});
   options.push_back({"--type", "word|pdf", 't'});
@@ -78,8 +100,13 @@ int RunConvert(int argc, char** argv) {
   }
   const fs::path output = fs::absolute(args.Value("--output").value_or("."));
 
-  int exitStatus = 0;
-  auto connection = ServerConnection::FromArguments("convert", args, &exitStatus);
+  const auto account = args.Value("--account");
+  if (account && (args.Has("--server") || args.Has("--login") || args.Has("--password") || args.Has("--password-file")))
+    return UsageError("convert", "--account names the server and its credentials: give no --server, --login or "
+                                 "--password with it");
+  int exitStatus = 1;
+  auto connection = account ? FromAccount(*account, args.Has("--verbose"))
+                            : ServerConnection::FromArguments("convert", args, &exitStatus);
   if (!connection) return exitStatus;
   if (auto user = args.Value("--user")) {
     const auto id = FindUser(*connection, *user);

@@ -1,5 +1,6 @@
 // The Quillory command line: one table of commands, each in its own file.
 #include "tools/decoders/preview.h"
+#include "tools/quillory/accounts_command.h"
 #include "tools/quillory/convert_command.h"
 #include "tools/quillory/cups_add_command.h"
 #include "tools/quillory/cups_ppd_command.h"
@@ -33,6 +34,7 @@ const Command kCommands[] = {
     {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},
     {"convert", "convert a .doc or .pdf document on a conversion server", quillory::cli::RunConvert},
     {"users", "list or create the users of a conversion server", quillory::cli::RunUsers},
+    {"accounts", "list, add, delete the remote accounts, or choose the default", quillory::cli::RunAccounts},
     {"register", "register the automation server for scripts (--unregister removes it)", quillory::cli::RunRegister},
     {"cups-ppd", "write the CUPS PPD file of a printer driver", quillory::cli::RunCupsPpd},
     {"cups-add", "add a CUPS print queue that prints through a printer driver", quillory::cli::RunCupsAdd},

@@ -69,6 +69,15 @@ std::optional<ServerConnection> ServerConnection::FromArguments(const char* comm
   return connection;
 }
 
+ServerConnection ServerConnection::FromSettings(const char* command, tovaro::ServerSettings settings, bool verbose) {
+  ServerConnection connection;
+  connection.command_ = command;
+  connection.verbose_ = verbose;
+  connection.settings_ = std::move(settings);
+  connection.Wire();
+  return connection;
+}
+
 ServerConnection::ServerConnection(ServerConnection&& other) noexcept
     : command_(std::move(other.command_)), verbose_(other.verbose_), progressShown_(other.progressShown_),
       errors_(std::move(other.errors_)), settings_(std::move(other.settings_)) {

@@ -37,6 +37,9 @@ public:
   // a failure (1), whose exit status is returned in *exitStatus.
   static std::optional<ServerConnection> FromArguments(const char* command, const Arguments& args, int* exitStatus);
 
+  // A stored account's settings with the terminal callbacks.
+  static ServerConnection FromSettings(const char* command, tovaro::ServerSettings settings, bool verbose);
+
   tovaro::ServerSettings& settings() { return settings_; }
   // Prints what went wrong in the last request (its texts and the detail).
   void ReportFailure(int result);

@@ -24,16 +24,6 @@ std::vector<std::u16string> Fields(const AccountRecord& r) {
 
 std::vector<std::u16string> Fields(const UserRecord& r) { return {Number(r.id), r.name}; }
 
-AccountRecord AccountFrom(std::u16string_view line) {
-  const auto f = ParseStoreLine(line, kAccountFields);
-  return {StoreNumber(f[0]), f[1], f[2], StoreNumber(f[3]), f[4], StoreNumber(f[5]), f[6], StoreNumber(f[7])};
-}
-
-UserRecord UserFrom(std::u16string_view line) {
-  const auto f = ParseStoreLine(line, kUserFields);
-  return {StoreNumber(f[0]), f[1]};
-}
-
 // For each position, every later record that sorts below it is swapped in.
 template <typename Record>
 void SortByName(std::vector<Record>& records) {
@@ -52,8 +42,21 @@ std::vector<std::u16string> Lines(const std::vector<Record>& records) {
 
 } // namespace
 
-bool FitsOnALine(const AccountRecord& record) { return FormatStoreLine(Fields(record)).size() <= kLongestStoreLine; }
-bool FitsOnALine(const UserRecord& record) { return FormatStoreLine(Fields(record)).size() <= kLongestStoreLine; }
+AccountRecord AccountFrom(std::u16string_view line) {
+  const auto f = ParseStoreLine(line, kAccountFields);
+  return {StoreNumber(f[0]), f[1], f[2], StoreNumber(f[3]), f[4], StoreNumber(f[5]), f[6], StoreNumber(f[7])};
+}
+
+UserRecord UserFrom(std::u16string_view line) {
+  const auto f = ParseStoreLine(line, kUserFields);
+  return {StoreNumber(f[0]), f[1]};
+}
+
+std::u16string LineOf(const AccountRecord& record) { return FormatStoreLine(Fields(record)); }
+std::u16string LineOf(const UserRecord& record) { return FormatStoreLine(Fields(record)); }
+
+bool FitsOnALine(const AccountRecord& record) { return LineOf(record).size() <= kLongestStoreLine; }
+bool FitsOnALine(const UserRecord& record) { return LineOf(record).size() <= kLongestStoreLine; }
 
 bool StoreFile::Locate(std::u16string_view folder, std::u16string_view name) {
   why_.clear();

@@ -29,6 +29,8 @@ struct AccountRecord {
   int32_t userId = 0;
   std::u16string userName;
   int32_t isDefault = 0; // > 0: the default account
+
+  bool operator==(const AccountRecord&) const = default;
 };
 
 // What both stores share: the file, its folder (created 0700 on opening),
@@ -120,6 +122,12 @@ private:
   StoreFile file_;
   std::vector<UserRecord> records_;
 };
+
+// A record from one line of its store file, and the line written for it.
+AccountRecord AccountFrom(std::u16string_view line);
+UserRecord UserFrom(std::u16string_view line);
+std::u16string LineOf(const AccountRecord& record);
+std::u16string LineOf(const UserRecord& record);
 
 // Whether a record fits on one line of its store.
 bool FitsOnALine(const AccountRecord& record);

@@ -5,6 +5,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
+#include "tools/decoders/pcl_decoder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -142,10 +143,135 @@ TEST_F(ConvertCommand, SaysWhatIsWrongAndExitsWithAStatus) {
   }
 }
 
+// The accounts of the application, kept from the command line, and a
+// conversion with a stored account.
+class AccountsCommand : public ConvertCommand {
+protected:
+  void SetUp() override {
+    ConvertCommand::SetUp();
+    root_.WriteFile("platform.ini", "[waits]\npercent=0\n[accounts]\npassword_key=Kx7-pQ2#zR9\n");
+    root_.WriteFile("handheld.txt", "handheld-pass\n");
+    ProgramRun created = Quillory(
+        With({"users", "--create", "handheld", "--user-password-file", root_.File("handheld.txt").string()}));
+    ASSERT_EQ(created.status, 0) << created.errors;
+  }
+  ProgramRun Add(const std::string& name, const std::string& user = "handheld") {
+    return Quillory(With({"accounts", "add", name, "--user", user}));
+  }
+  std::string List() {
+    ProgramRun list = Quillory({"accounts", "list"});
+    EXPECT_EQ(list.status, 0) << list.errors;
+    return list.output;
+  }
+  fs::path Folder() const { return root_.path() / "Program Files/Harborlane"; }
+};
+
+TEST_F(AccountsCommand, AddsListsChoosesAndDeletesAccountsAndConvertsWithOne) {
+  EXPECT_EQ(List(), "");
+  ProgramRun shop = Add("Shop");
+  ASSERT_EQ(shop.status, 0) << shop.errors;
+  // The password may come on standard input, never on the command line.
+  ProgramRun home = RunProgram(BuiltProgram("quillory"),
+                               {"accounts", "add", "Home", "--server", "127.0.0.1:" + std::to_string(server_->port()),
+                                "--login", "office", "--password-file", "-", "--user", "handheld"},
+                               "office-password\n");
+  ASSERT_EQ(home.status, 0) << home.errors;
+  EXPECT_EQ(List(), "Home\nShop (Default)\n"); // the first is the default; sorted when read
+
+  ProgramRun chosen = Quillory({"accounts", "default", "home"});
+  EXPECT_EQ(chosen.status, 0) << chosen.errors;
+  EXPECT_EQ(List(), "Home (Default)\nShop\n");
+
+  root_.WriteFile("sample.pdf", quillory::test::MakePdf({{"Quarterly report"}}));
+  const fs::path out = root_.path() / "out";
+  ProgramRun converted = Quillory({"convert", root_.File("sample.pdf").string(), "--account", "SHOP", "-o", out.string()});
+  ASSERT_EQ(converted.status, 0) << converted.errors;
+  EXPECT_EQ(root_.ReadFile("out/sample.txt"), "Quarterly report\n");
+
+  ProgramRun deleted = Quillory({"accounts", "delete", "Home"});
+  EXPECT_EQ(deleted.status, 0) << deleted.errors;
+  EXPECT_EQ(List(), "Shop\n"); // no other account becomes the default
+
+  // Only their owner reads the accounts and passwords.
+  struct stat info {};
+  ASSERT_EQ(::stat(Folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  for (const char* file : {"HBXAccountDB", "psw1", "psw2"}) {
+    ASSERT_EQ(::stat((Folder() / file).c_str(), &info), 0) << file;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  }
+  // The stored password is not the text the user typed.
+  EXPECT_EQ(root_.ReadFile("Program Files/Harborlane/HBXAccountDB").find("office-password"), std::string::npos);
+  EXPECT_EQ(root_.ReadFile("Program Files/Harborlane/psw1").find("office"), std::string::npos);
+
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } refusals[] = {
+      {"a name taken", With({"accounts", "add", "shop", "--user", "handheld"}), 1, "exists already"},
+      {"no user", With({"accounts", "add", "Other"}), 2, "--user USER is required"},
+      {"a user the server lacks", With({"accounts", "add", "Other", "--user", "nobody"}), 1, "no user \"nobody\""},
+      {"a password on the command line", {"accounts", "add", "Other", "--password", "x"}, 2, "unknown option --password"},
+      {"an unknown account", {"accounts", "default", "Nope"}, 1, "no account is named \"Nope\""},
+      {"an unknown action", {"accounts", "rename", "Shop"}, 2, "unknown action"},
+      {"convert with an unknown account", {"convert", root_.File("sample.pdf").string(), "--account", "Nope"}, 1,
+       "no account is named"},
+      {"an account and a server", {"convert", root_.File("sample.pdf").string(), "--account", "Shop", "--server", "x"},
+       2, "give no --server"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    ProgramRun run = Quillory(r.args);
+    EXPECT_EQ(run.status, r.status) << run.errors;
+    EXPECT_NE(run.errors.find(r.says), std::string::npos) << run.errors;
+  }
+  EXPECT_EQ(List(), "Shop\n");
+
+  // Without the installation's password key no account is added.
+  root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
+  ProgramRun keyless = Add("Other");
+  EXPECT_EQ(keyless.status, 1);
+  EXPECT_NE(keyless.errors.find("[accounts] password_key"), std::string::npos) << keyless.errors;
+  EXPECT_EQ(List(), "Shop\n");
+}
+
+// What the server sends back prints as the same words would.
+TEST_F(AccountsCommand, ConvertedDocumentsPrintTheirWordsOnAPclPrinter) {
+  ASSERT_EQ(Add("Shop").status, 0);
+  root_.WriteFile("report.pdf", quillory::test::MakePdf({{"Quarterly report", "All is well"}}));
+  root_.WriteFile("letter.doc", quillory::test::MakeWordDocument({"Hello from Word", "Kind regards"}));
+  root_.WriteFile("expected/report.txt", "Quarterly report\nAll is well\n");
+  root_.WriteFile("expected/letter.psw",
+                  "<html><head><title>letter</title></head><body><p>Hello from Word</p><p>Kind regards</p></body></html>");
+  const auto printed = [&](const fs::path& file) {
+    ProgramRun run = Quillory({"print", file.string()});
+    EXPECT_EQ(run.status, 0) << run.all();
+    quillory::decode::DecodeResult decoded = quillory::decode::DecodePcl(root_.ReadFile("Testout.txt"));
+    EXPECT_TRUE(decoded.ok()) << decoded.error;
+    return decoded.pages;
+  };
+  for (const char* name : {"report.pdf", "letter.doc"}) {
+    SCOPED_TRACE(name);
+    ProgramRun converted =
+        Quillory({"convert", root_.File(name).string(), "--account", "Shop", "-o", (root_.path() / "out").string()});
+    ASSERT_EQ(converted.status, 0) << converted.errors;
+    const fs::path file = fs::path(converted.output.substr(0, converted.output.find('\n')));
+    const auto pages = printed(file);
+    const auto expected = printed(root_.path() / "expected" / file.filename());
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_FALSE(pages[0].IsBlank());
+    EXPECT_TRUE(pages[0].bits == expected[0].bits) << "the printed page differs from one with the document's words";
+  }
+}
+
 TEST(ConversionPrograms, EveryCommandHasHelp) {
   for (const auto& [program, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"quillory", {"convert", "--help"}},
            {"quillory", {"users", "--help"}},
+           {"quillory", {"accounts", "--help"}},
            {"quillory-server", {"--help"}},
            {"quillory-pdf-text", {"--help"}}}) {
     SCOPED_TRACE(program + " " + args[0]);
