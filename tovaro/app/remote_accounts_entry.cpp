@@ -1,11 +1,12 @@
 #include "tovaro/app/remote_accounts_entry.h"
 
-#include "tovaro/core/print_result.h"
+#include "tovaro/app/account_dialogs.h"
 
 namespace quillory::tovaro::app {
 
-// The account dialogs are not part of this build yet: say so rather than do
-// nothing.
-void OpenRemoteAccounts(QWidget*) { ShowApplicationMessage(u"Remote accounts are not available."); }
+void OpenRemoteAccounts(QWidget* parent) {
+  ManageAccountsDialog dialog(parent);
+  dialog.exec(); // the store is saved and closed when the dialog ends
+}
 
 } // namespace quillory::tovaro::app

@@ -25,9 +25,7 @@ AccountDefaults AccountDefaults::FromPlatformSettings() {
 std::string EnsureDefaultAccount(AccountStore& store, const AccountDefaults& defaults) {
   if (!store.Open()) return store.why();
   if (store.FindByName(kDefaultAccountName) >= 0) return "";
-  if (defaults.host.empty())
-    return "no \"Quillory Remote\" account made: the installation names no server (platform setting [accounts] "
-           "default_host)";
+  if (defaults.host.empty()) return ""; // the installation provides no server
   AccountRecord record;
   record.id = store.NextId();
   record.name = kDefaultAccountName;

@@ -102,13 +102,4 @@ std::pair<std::u16string, std::u16string> SplitDocumentPath(std::u16string_view 
   return {std::u16string(path.substr(0, cut + 1)), std::u16string(path.substr(cut + 1))};
 }
 
-void ClearDownloadFolder(std::u16string_view folder) {
-  const auto path = HostPath(folder);
-  if (!path) return;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(*path, error), end; !error && it != end; it.increment(error))
-    if (!it->is_directory(error)) std::filesystem::remove(it->path(), error);
-  std::filesystem::remove(*path, error); // only once it is empty
-}
-
 } // namespace quillory::tovaro

@@ -1,9 +1,8 @@
 #pragma once
 // Converting a .doc or .pdf document on the default account's server: the
-// work of the conversion dialog's worker thread, the texts its progress
-// line shows, and the clearing of the download folder afterwards. The
-// dialog supplies a view; the worker talks to it only through the view and
-// shares only the cancel flag with it.
+// work of the conversion dialog's worker thread and the texts its progress
+// line shows. The dialog supplies a view; the worker talks to it only
+// through the view and shares only the cancel flag with it.
 #include "tovaro/core/account_store.h"
 #include "tovaro/core/server_settings.h"
 
@@ -16,8 +15,6 @@
 namespace quillory::tovaro {
 
 inline constexpr char16_t kDownloadFolder[] = u"\\QYTTemp\\";
-inline constexpr uint16_t kConvertWordDocument = 1;
-inline constexpr uint16_t kConvertPdfDocument = 2;
 
 inline constexpr char16_t kMessageCaption[] = u"Quillory";
 inline constexpr char16_t kNoConfigurations[] = u"No configurations present";
@@ -108,9 +105,5 @@ private:
 
 // Splits a path after its last "\\" or "/": {folder, file name}.
 std::pair<std::u16string, std::u16string> SplitDocumentPath(std::u16string_view path);
-
-// Deletes every file (not folders) in the download folder, then the folder;
-// failures are ignored.
-void ClearDownloadFolder(std::u16string_view folder = kDownloadFolder);
 
 } // namespace quillory::tovaro

@@ -290,7 +290,7 @@ TEST_F(Stores, TheBuiltInAccountIsMadeOnceAndAgainWhenRenamed) {
   // An installation that names no server makes no account.
   AccountStore other;
   fs::remove_all(Folder());
-  EXPECT_NE(EnsureDefaultAccount(other, AccountDefaults{}).find("default_host"), std::string::npos);
+  EXPECT_EQ(EnsureDefaultAccount(other, AccountDefaults{}), "");
   EXPECT_EQ(other.Count(), 0);
 }
 

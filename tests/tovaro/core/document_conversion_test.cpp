@@ -9,6 +9,8 @@
 #include "tests/support/test_support.h"
 #include "tovaro/core/account_store.h"
 #include "tovaro/core/document_conversion.h"
+#include "tovaro/core/document_dispatch.h"
+#include "tovaro/core/download_cleanup.h"
 #include "tovaro/core/link/status_codes.h"
 #include "tovaro/core/user_requests.h"
 

@@ -1,0 +1,292 @@
+// The account and conversion dialogs under Qt Test: the checks of Edit
+// Account in their order, User Selection filled from a real conversion
+// server, and Native Document Conversion's texts, its run against the
+// server and its Cancel question.
+#include "platform/system.h"
+#include "platform/text.h"
+#include "tests/support/conversion_server_fixture.h"
+#include "tests/support/document_writers.h"
+#include "tests/support/test_support.h"
+#include "tovaro/app/account_dialogs.h"
+#include "tovaro/app/conversion_dialog.h"
+#include "tovaro/core/document_dispatch.h"
+#include "tovaro/core/user_requests.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+using namespace quillory;
+using namespace quillory::tovaro;
+
+namespace {
+
+const QString kFailed = QString::fromStdU16String(kConversionFailed);
+
+// Answers every message box while alive: records its text, and clicks
+// what `choose` says (OK, or Yes when the box asks).
+class BoxAnswerer {
+public:
+  using Choose = std::function<QMessageBox::StandardButton(const QString& text)>;
+  explicit BoxAnswerer(Choose choose = nullptr) : choose_(std::move(choose)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box == last_) return;
+      last_ = box;
+      texts << box->text();
+      captions << box->windowTitle();
+      QMessageBox::StandardButton button = box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+      if (choose_) {
+        const QMessageBox::StandardButton chosen = choose_(box->text());
+        if (box->button(chosen)) button = chosen;
+      }
+      QTimer::singleShot(0, box, [box, button] { box->button(button)->click(); });
+    });
+    timer_.start(5);
+  }
+  QStringList texts;
+  QStringList captions;
+
+private:
+  Choose choose_;
+  QTimer timer_;
+  QPointer<QMessageBox> last_;
+};
+
+template <typename T>
+T* Control(QWidget* dialog, const char* number) {
+  T* control = dialog->findChild<T*>(QString::fromLatin1(number));
+  if (!control) qWarning("no control %s", number);
+  return control;
+}
+
+// Holds the connect loop's half-second waits until released.
+class HeldWaits {
+public:
+  HeldWaits() { previous_ = qySetSleepHook(&HeldWaits::Hook, this); }
+  ~HeldWaits() {
+    Release();
+    qySetSleepHook(nullptr, nullptr);
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  std::atomic<int> held{0};
+
+private:
+  static void Hook(void* user, uint32_t ms) {
+    auto* self = static_cast<HeldWaits*>(user);
+    if (ms != 500) return;
+    ++self->held;
+    std::unique_lock lock(self->mutex_);
+    self->changed_.wait_for(lock, std::chrono::seconds(20), [self] { return self->released_; });
+  }
+  QySleepHook previous_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+};
+
+} // namespace
+
+class AccountDialogsTest : public QObject {
+  Q_OBJECT
+private slots:
+  void init() {
+    root_ = std::make_unique<test::DeviceRoot>();
+    root_->WriteFile("platform.ini", "[accounts]\npassword_key=Kx7-pQ2#zR9\n");
+  }
+  void cleanup() {
+    AccountStore::Process().Close();
+    root_.reset();
+  }
+
+  void editAccountChecksItsFieldsInOrder() {
+    AccountStore store;
+    QVERIFY(store.Open());
+    app::EditAccountDialog dialog(-1, nullptr, store);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const struct {
+      const char* number;
+      const char* label;
+    } fields[] = {{"1007", "Account Name:"}, {"1003", "IP or Host:"}, {"1004", "Port #"},
+                  {"1005", "Login:"},        {"1006", "Password:"}};
+    for (const auto& f : fields) {
+      auto* edit = Control<QLineEdit>(&dialog, f.number);
+      QVERIFY(edit);
+      QCOMPARE(edit->accessibleName(), QString::fromLatin1(f.label));
+    }
+    QCOMPARE(Control<QLineEdit>(&dialog, "1006")->echoMode(), QLineEdit::Password);
+    QVERIFY(Control<QLineEdit>(&dialog, "1008")->isReadOnly());
+    QCOMPARE(Control<QPushButton>(&dialog, "1009")->text(), QStringLiteral("Select User"));
+
+    QTest::keyClicks(Control<QLineEdit>(&dialog, "1007"), "Office");
+    QTest::keyClicks(Control<QLineEdit>(&dialog, "1003"), "10.1.1.5");
+    QTest::keyClicks(Control<QLineEdit>(&dialog, "1005"), "admin");
+    QTest::keyClicks(Control<QLineEdit>(&dialog, "1006"), "secret");
+    {
+      BoxAnswerer boxes;
+      QTest::mouseClick(Control<QPushButton>(&dialog, "1"), Qt::LeftButton);
+      QTRY_COMPARE(boxes.texts, QStringList{"Port cannot be empty."});
+      QCOMPARE(boxes.captions, QStringList{"Quillory"});
+    }
+    QTest::keyClicks(Control<QLineEdit>(&dialog, "1004"), "9a3b0c0");
+    QCOMPARE(Control<QLineEdit>(&dialog, "1004")->text(), QStringLiteral("9300")); // digits only
+    {
+      BoxAnswerer boxes;
+      QTest::mouseClick(Control<QPushButton>(&dialog, "1"), Qt::LeftButton);
+      QTRY_COMPARE(boxes.texts, QStringList{"Must Select a User."});
+    }
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(store.Count(), 0);
+  }
+
+  void userSelectionListsTheServersUsers() {
+    test::SleepRecorder sleeps;
+    test::ConversionServerFixture server;
+    ServerSettings settings = server.ClientSettings();
+    int32_t bob = 0, alice = 0;
+    QCOMPARE(CreateServerUser(settings, u"bob", u"pw", &bob), 0);
+    QCOMPARE(CreateServerUser(settings, u"Alice", u"pw", &alice), 0);
+    const app::ServerFields fields{"127.0.0.1", QString::number(server.port()), "admin", "s3cret-pass"};
+
+    app::UserSelectionDialog dialog(fields);
+    auto* list = Control<QListWidget>(&dialog, "1010");
+    QVERIFY(list && list->isHidden());
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.fetching() && list->isVisible(), 10000);
+    QVERIFY(Control<QLabel>(&dialog, "1058")->isHidden());
+    QVERIFY(Control<QLabel>(&dialog, "1060")->isHidden());
+    QVERIFY(Control<QLabel>(&dialog, "1059")->isVisible());
+    QVERIFY(Control<QPushButton>(&dialog, "1050")->isVisible());
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    QCOMPARE(names, (QStringList{"bob", "Alice"})); // as the server sent them
+    list->setCurrentRow(1);
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.userId(), alice);
+    QCOMPARE(dialog.userName(), QStringLiteral("Alice"));
+  }
+
+  void userSelectionOffersANewUserWhenTheServerHasNone() {
+    test::SleepRecorder sleeps;
+    test::ConversionServerFixture server;
+    const app::ServerFields fields{"127.0.0.1", QString::number(server.port()), "admin", "s3cret-pass"};
+    {
+      BoxAnswerer boxes([](const QString&) { return QMessageBox::No; });
+      app::UserSelectionDialog dialog(fields);
+      dialog.show();
+      QTRY_VERIFY_WITH_TIMEOUT(Control<QListWidget>(&dialog, "1010")->isVisible(), 10000);
+      QTRY_COMPARE(boxes.texts, QStringList{"No Users Available. Create a New One?"});
+      QCOMPARE(Control<QListWidget>(&dialog, "1010")->count(), 0);
+    }
+
+    // A wrong password: the session's text, then the dialog's, and it ends.
+    BoxAnswerer refused;
+    app::UserSelectionDialog wrong({"127.0.0.1", QString::number(server.port()), "admin", "wrong"});
+    QSignalSpy finished(&wrong, &QDialog::finished);
+    wrong.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(refused.texts, (QStringList{"Server authorization failed", "Failed to retrieve User List."}));
+    QCOMPARE(wrong.result(), int(QDialog::Rejected));
+  }
+
+  void conversionDialogShowsSizesAndCounters() {
+    AccountStore store;
+    app::ConversionDialog dialog(QStringLiteral("/tmp/a.doc"), kConvertWordDocument, nullptr, store);
+    ProgressTexts texts;
+    dialog.Apply(texts.Next({u"a.doc", 0, 2048, false}));
+    QCOMPARE(Control<QLabel>(&dialog, "1009")->text(), QStringLiteral("File Size: 2 KBytes"));
+    QCOMPARE(Control<QLabel>(&dialog, "1005")->text(), QStringLiteral("Bytes Sent - 0"));
+    QCOMPARE(Control<QProgressBar>(&dialog, "1003")->maximum(), 2048);
+    dialog.Apply(texts.Next({u"a.doc", 2048, 2048, false}));
+    QCOMPARE(Control<QProgressBar>(&dialog, "1003")->value(), 2048);
+    QCOMPARE(Control<QLabel>(&dialog, "1005")->text(), QStringLiteral("Bytes Sent - 2048"));
+    QCOMPARE(Control<QLabel>(&dialog, "1011")->text(), QStringLiteral("Uploading document to Quillory Remote"));
+    dialog.Apply(texts.Next({u"a.psw", 0, 999, true}));
+    QCOMPARE(Control<QLabel>(&dialog, "1011")->text(), QStringLiteral("Downloading converted document..."));
+    QCOMPARE(Control<QLabel>(&dialog, "1009")->text(), QStringLiteral("File Size: 999 Bytes"));
+    QCOMPARE(Control<QProgressBar>(&dialog, "1003")->maximum(), 999);
+    QCOMPARE(Control<QProgressBar>(&dialog, "1003")->value(), 0);
+    dialog.Apply(texts.Next({u"a.psw", 999, 999, true}));
+    QCOMPARE(Control<QLabel>(&dialog, "1005")->text(), QStringLiteral("Bytes Recvd - 999"));
+    QCOMPARE(Control<QPushButton>(&dialog, "2")->accessibleName(), QStringLiteral("Cancel"));
+  }
+
+  void conversionDialogConvertsWithTheDefaultAccount() {
+    test::SleepRecorder sleeps;
+    test::ConversionServerFixture server;
+    AccountStore& store = AccountStore::Process();
+    QVERIFY(store.Open());
+    const int at = store.Add({1, u"Shop", u"127.0.0.1", server.port(), u"admin", 0, u"", 1});
+    QCOMPARE(store.WritePassword(u"s3cret-pass", at), std::string());
+    root_->WriteFile("report.pdf", test::MakePdf({{"Quarterly report"}}));
+
+    BoxAnswerer boxes;
+    app::ConversionDialog dialog(QString::fromStdString(root_->File("report.pdf").string()), kConvertPdfDocument);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(boxes.texts, QStringList{});
+    QCOMPARE(dialog.convertedFiles(), std::vector<std::u16string>{u"\\QYTTemp\\report.txt"});
+    QCOMPARE(Control<QLabel>(&dialog, "1010")->text(), QStringLiteral("report.pdf"));
+    QCOMPARE(Control<QLabel>(&dialog, "1011")->text(), QStringLiteral("Downloading converted document..."));
+    QCOMPARE(Control<QLabel>(&dialog, "1009")->text(), QStringLiteral("File Size: 17 Bytes"));
+    QCOMPARE(Control<QLabel>(&dialog, "1005")->text(), QStringLiteral("Bytes Recvd - 17"));
+    QCOMPARE(root_->ReadFile("QYTTemp/report.txt"), std::string("Quarterly report\n"));
+  }
+
+  void conversionDialogCancelsOnlyOnYes() {
+    AccountStore& store = AccountStore::Process();
+    QVERIFY(store.Open());
+    const int at = store.Add({1, u"Nobody there", u"127.0.0.1", 1, u"admin", 0, u"", 1});
+    QCOMPARE(store.WritePassword(u"pw", at), std::string());
+    root_->WriteFile("a.pdf", test::MakePdf({{"x"}}));
+
+    HeldWaits waits; // the connection attempts wait until the user has answered
+    int questions = 0;
+    BoxAnswerer boxes([&](const QString& text) {
+      if (text != QStringLiteral("Are you sure you want to cancel document conversion?")) return QMessageBox::Ok;
+      return ++questions == 1 ? QMessageBox::No : QMessageBox::Yes;
+    });
+    app::ConversionDialog dialog(QString::fromStdString(root_->File("a.pdf").string()), kConvertPdfDocument);
+    QSignalSpy answered(&dialog, &app::ConversionDialog::cancelAnswered);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QTRY_COMPARE(Control<QLabel>(&dialog, "1009")->text(), QStringLiteral("Connect attempt [1]..."));
+    QTest::mouseClick(Control<QPushButton>(&dialog, "2"), Qt::LeftButton);
+    QTRY_COMPARE(answered.count(), 1);
+    QVERIFY(!dialog.conversion().cancelRequested()); // No: it goes on
+    QTest::mouseClick(Control<QPushButton>(&dialog, "2"), Qt::LeftButton);
+    QTRY_COMPARE(answered.count(), 2);
+    QVERIFY(dialog.conversion().cancelRequested());
+    QCOMPARE(boxes.captions.last(), QStringLiteral("Cancel Document Conversion"));
+    waits.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(boxes.texts.mid(2), (QStringList{"User Cancelled Operation", kFailed}));
+    QVERIFY(!dialog.succeeded());
+  }
+
+private:
+  std::unique_ptr<test::DeviceRoot> root_;
+};
+
+QTEST_MAIN(AccountDialogsTest)
+#include "account_dialogs_test.moc"
