@@ -10,40 +10,51 @@
 
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <map>
 #include <memory>
 #include <new>
+#include <tuple>
 
 using quillory::graphics::FaceMatch;
 using quillory::graphics::GlyphImage;
+using quillory::graphics::SizedFace;
 
 namespace {
 
 constexpr int kDefaultEmPixels = 16;
 // Slant of a synthesised italic: x += 0.2126 * y, as 16.16 fixed point.
 constexpr FT_Fixed kObliqueShear = 0x0366A;
+// Sized faces no font uses any more that are kept for the next font asking
+// for them (a report changes face and size on every cell).
+constexpr size_t kKeptUnusedFaces = 24;
 
 int RoundDiv(int64_t numerator, int64_t denominator) {
   if (denominator <= 0) return 0;
   return static_cast<int>((numerator >= 0 ? numerator + denominator / 2 : numerator - denominator / 2) / denominator);
 }
 
-// Opens the matched face; false when FreeType cannot load it.
-bool OpenFace(QyFontObject* font, const FaceMatch& match) {
-  if (FT_New_Face(font->library, match.file.c_str(), match.index, &font->face) != 0) {
-    font->face = nullptr;
+// Opens the face file; false when FreeType cannot load it or it does not scale.
+bool OpenFace(SizedFace* sized, const FaceMatch& match) {
+  if (FT_Init_FreeType(&sized->library) != 0) {
+    sized->library = nullptr;
     return false;
   }
-  if (!FT_IS_SCALABLE(font->face)) {
-    FT_Done_Face(font->face);
-    font->face = nullptr;
+  if (FT_New_Face(sized->library, match.file.c_str(), match.index, &sized->face) != 0) {
+    sized->face = nullptr;
+    return false;
+  }
+  if (!FT_IS_SCALABLE(sized->face)) {
+    FT_Done_Face(sized->face);
+    sized->face = nullptr;
     return false;
   }
   return true;
 }
 
 // Sets the pixel size from the requested height and derives the line metrics.
-void SizeFace(QyFontObject* font) {
-  FT_Face face = font->face;
+void SizeFace(SizedFace* sized, int32_t height) {
+  FT_Face face = sized->face;
   const int unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
   int64_t ascentUnits = face->ascender, descentUnits = -face->descender;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -55,7 +66,6 @@ void SizeFace(QyFontObject* font) {
     ascentUnits = unitsPerEm * 4 / 5;
     descentUnits = unitsPerEm / 5;
   }
-  int32_t height = font->description.height;
   int em = kDefaultEmPixels;
   if (height < 0) {
     em = height == INT32_MIN ? INT32_MAX : -height;
@@ -65,14 +75,71 @@ void SizeFace(QyFontObject* font) {
   // Keep sizes FreeType and the glyph buffers can handle.
   if (em < 1) em = 1;
   if (em > 4000) em = 4000;
-  font->emPixels = em;
+  sized->emPixels = em;
   FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
-  font->ascent = RoundDiv(ascentUnits * em, unitsPerEm);
-  font->descent = RoundDiv(descentUnits * em, unitsPerEm);
-  font->underlineOffset = RoundDiv(-static_cast<int64_t>(face->underline_position) * em, unitsPerEm);
-  if (font->underlineOffset < 1) font->underlineOffset = 1;
-  font->underlineThickness = RoundDiv(static_cast<int64_t>(face->underline_thickness) * em, unitsPerEm);
-  if (font->underlineThickness < 1) font->underlineThickness = 1;
+  sized->ascent = RoundDiv(ascentUnits * em, unitsPerEm);
+  sized->descent = RoundDiv(descentUnits * em, unitsPerEm);
+  sized->underlineOffset = RoundDiv(-static_cast<int64_t>(face->underline_position) * em, unitsPerEm);
+  if (sized->underlineOffset < 1) sized->underlineOffset = 1;
+  sized->underlineThickness = RoundDiv(static_cast<int64_t>(face->underline_thickness) * em, unitsPerEm);
+  if (sized->underlineThickness < 1) sized->underlineThickness = 1;
+}
+
+// Every sized face of the process, by face file, size and synthesised
+// styles. Fonts hold theirs; the cache keeps the most recently released
+// ones as well.
+class SizedFaceCache {
+public:
+  std::shared_ptr<SizedFace> Get(const FaceMatch& match, int32_t height, bool bold, bool italic) {
+    const bool synthesiseBold = bold && !match.bold;
+    const bool synthesiseItalic = italic && !match.italic;
+    Key key{match.file, match.index, height, synthesiseBold, synthesiseItalic};
+    std::lock_guard lock(mutex_);
+    if (auto found = faces_.find(key); found != faces_.end()) {
+      order_.splice(order_.end(), order_, found->second.second);
+      return found->second.first;
+    }
+    auto sized = std::shared_ptr<SizedFace>(new (std::nothrow) SizedFace);
+    if (!sized || !OpenFace(sized.get(), match)) return nullptr;
+    sized->synthesiseBold = synthesiseBold;
+    sized->synthesiseItalic = synthesiseItalic;
+    SizeFace(sized.get(), height);
+    order_.push_back(key);
+    faces_.emplace(key, std::make_pair(sized, std::prev(order_.end())));
+    Trim();
+    return sized;
+  }
+
+private:
+  using Key = std::tuple<std::string, int, int32_t, bool, bool>;
+
+  // Drops the least recently asked-for faces that no font holds, beyond the
+  // ones kept.
+  void Trim() {
+    size_t unused = 0;
+    for (const auto& [key, entry] : faces_)
+      if (entry.first.use_count() == 1) ++unused;
+    for (auto at = order_.begin(); unused > kKeptUnusedFaces && at != order_.end();) {
+      auto found = faces_.find(*at);
+      if (found->second.first.use_count() == 1) {
+        faces_.erase(found);
+        at = order_.erase(at);
+        --unused;
+      } else {
+        ++at;
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<Key> order_; // least recently asked for first
+  std::map<Key, std::pair<std::shared_ptr<SizedFace>, std::list<Key>::iterator>> faces_;
+};
+
+SizedFaceCache& Cache() {
+  // Never destroyed: fonts may outlive static destruction in a host process.
+  static auto* cache = new SizedFaceCache;
+  return *cache;
 }
 
 std::string FaceNameUtf8(const QyLogFont& description) {
@@ -81,39 +148,41 @@ std::string FaceNameUtf8(const QyLogFont& description) {
   return quillory::ToUtf8(std::u16string_view(description.faceName, length));
 }
 
+std::shared_ptr<SizedFace> FindFace(const std::string& family, const QyLogFont& description, bool bold, bool italic) {
+  FaceMatch match;
+  if (!quillory::graphics::MatchFace(family, bold, italic, &match)) return nullptr;
+  return Cache().Get(match, description.height, bold, italic);
+}
+
 std::unique_ptr<QyFontObject> MakeFont(const QyLogFont& description) {
   auto font = std::unique_ptr<QyFontObject>(new (std::nothrow) QyFontObject);
   if (!font) return nullptr;
   font->description = description;
   font->description.faceName[QY_FACE_NAME_LENGTH - 1] = 0;
-  if (FT_Init_FreeType(&font->library) != 0) {
-    font->library = nullptr;
-    return nullptr;
-  }
   const bool bold = description.weight >= 600;
   const bool italic = description.italic != 0;
-  FaceMatch match;
-  bool opened = quillory::graphics::MatchFace(FaceNameUtf8(font->description), bold, italic, &match) &&
-                OpenFace(font.get(), match);
-  if (!opened) {
-    // The default sans-serif face of the system, so text still draws.
-    opened = quillory::graphics::MatchFace("", bold, italic, &match) && OpenFace(font.get(), match);
-  }
-  if (!opened) return nullptr;
-  font->synthesiseBold = bold && !match.bold;
-  font->synthesiseItalic = italic && !match.italic;
-  SizeFace(font.get());
+  font->sized = FindFace(FaceNameUtf8(font->description), font->description, bold, italic);
+  // The default sans-serif face of the system, so text still draws.
+  if (!font->sized) font->sized = FindFace("", font->description, bold, italic);
+  if (!font->sized) return nullptr;
+  font->ascent = font->sized->ascent;
+  font->descent = font->sized->descent;
+  font->underlineOffset = font->sized->underlineOffset;
+  font->underlineThickness = font->sized->underlineThickness;
   return font;
 }
 
 } // namespace
 
-QyFontObject::~QyFontObject() {
+namespace quillory::graphics {
+
+SizedFace::~SizedFace() {
   if (face) FT_Done_Face(face);
   if (library) FT_Done_FreeType(library);
 }
 
-const GlyphImage& QyFontObject::Glyph(char32_t character) {
+const GlyphImage& SizedFace::Glyph(char32_t character, bool* rendered) {
+  *rendered = false;
   auto found = glyphs.find(character);
   if (found != glyphs.end()) return found->second;
   GlyphImage& glyph = glyphs[character];
@@ -136,7 +205,7 @@ const GlyphImage& QyFontObject::Glyph(char32_t character) {
   }
   glyph.advance = static_cast<int>((advance + 32) >> 6);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
-  ++renders;
+  *rendered = true;
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || bitmap.rows == 0 || bitmap.width == 0) return glyph;
   glyph.left = slot->bitmap_left;
@@ -145,14 +214,44 @@ const GlyphImage& QyFontObject::Glyph(char32_t character) {
   glyph.rows = static_cast<int>(bitmap.rows);
   glyph.pitch = static_cast<int>((bitmap.width + 7) / 8);
   glyph.bits.resize(static_cast<size_t>(glyph.pitch) * static_cast<size_t>(glyph.rows));
+  const size_t pitch = static_cast<size_t>(glyph.pitch);
+  // Dots past the width are cleared, so a row can be ORed in whole.
+  const uint8_t lastMask = static_cast<uint8_t>(0xFFu << ((8 - glyph.width % 8) % 8));
   for (int row = 0; row < glyph.rows; ++row) {
     const unsigned char* source =
         bitmap.pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch
                           : bitmap.buffer + static_cast<ptrdiff_t>(glyph.rows - 1 - row) * -bitmap.pitch;
-    std::memcpy(glyph.bits.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.pitch), source,
-                static_cast<size_t>(glyph.pitch));
+    uint8_t* target = glyph.bits.data() + static_cast<size_t>(row) * pitch;
+    std::memcpy(target, source, pitch);
+    target[pitch - 1] = static_cast<uint8_t>(target[pitch - 1] & lastMask);
+  }
+  if (pitch <= 7) {
+    glyph.wideRows.resize(static_cast<size_t>(glyph.rows));
+    for (int row = 0; row < glyph.rows; ++row) {
+      uint64_t value = 0;
+      for (size_t i = 0; i < 8; ++i)
+        value = (value << 8) | (i < pitch ? glyph.bits[static_cast<size_t>(row) * pitch + i] : 0);
+      glyph.wideRows[static_cast<size_t>(row)] = value;
+    }
   }
   return glyph;
+}
+
+} // namespace quillory::graphics
+
+const GlyphImage& QyFontObject::Lookup(char32_t character) {
+  bool rendered = false;
+  const GlyphImage* glyph = nullptr;
+  {
+    std::lock_guard lock(sized->mutex);
+    glyph = &sized->Glyph(character, &rendered);
+  }
+  ++renders;
+  if (character < 256)
+    latin[character] = glyph;
+  else
+    others.emplace(character, glyph);
+  return *glyph;
 }
 
 int32_t qyFontHeightForTenths(int tenths) {

@@ -1,7 +1,9 @@
 #pragma once
 // Fonts: a face name and a size, rendered one bit per dot with FreeType and
-// matched to an installed face with fontconfig. A face that no installed font
-// matches falls back to the default sans-serif face, so text always draws.
+// matched to an installed face with fontconfig, once per face name and style
+// (the answers are kept in the device root for the next process). A face
+// that no installed font matches falls back to the default sans-serif face,
+// so text always draws.
 // Bold and italic use the matching style of the face and are synthesised
 // (emboldened outline, slanted outline) when the face has no such style.
 #include "platform/export.h"
@@ -45,7 +47,9 @@ QY_EXPORT QyFont qyGetStockFont(void);
 // Line metrics in dots: ascent above and descent below the baseline.
 QY_EXPORT int qyGetFontMetrics(QyFont font, int32_t* ascent, int32_t* descent);
 
-// Statistics: how many glyphs FreeType has rendered for this font since it
-// was created. Every glyph is rendered once and then served from the font's
-// glyph cache, so drawing the same text again does not change the count.
+// Statistics: how many distinct glyphs this font has taken from its face
+// since it was created. Fonts of the same face file, size and style share one
+// face and its glyphs for the whole process: each glyph is rendered once and
+// then served from that cache, so drawing the same text again does not
+// change the count.
 QY_EXPORT int64_t qyGetFontRenderCount(QyFont font);

@@ -1,19 +1,23 @@
 #pragma once
 // The object behind a QyFont handle (internal to the graphics library): a
-// FreeType face at one size and the glyphs rendered from it so far.
+// face at one size, shared by every font of the process made with the same
+// face file, size and synthesised styles, and the glyphs rendered from it.
 #include "platform/graphics/font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 namespace quillory::graphics {
 
-// One rendered glyph, one bit per dot, most significant bit leftmost.
+// One rendered glyph, one bit per dot, most significant bit leftmost; the
+// bits past the width in a row's last byte are 0.
 struct GlyphImage {
   int left = 0;    // from the pen position to the first column
   int top = 0;     // from the baseline up to the first row
@@ -22,6 +26,36 @@ struct GlyphImage {
   int pitch = 0;   // bytes per row of bits
   int advance = 0; // dots the pen moves on
   std::vector<uint8_t> bits;
+  // For glyphs up to 56 dots wide: each row's bits as one number, the
+  // leftmost dot in the most significant bit.
+  std::vector<uint64_t> wideRows;
+};
+
+// A FreeType face opened once and set to one pixel size, with its line
+// metrics and every glyph rendered from it so far.
+struct SizedFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  int emPixels = 0;
+  int ascent = 0;
+  int descent = 0;
+  int underlineOffset = 0; // dots below the baseline of the underline's top row
+  int underlineThickness = 1;
+  bool synthesiseBold = false;
+  bool synthesiseItalic = false;
+
+  // Guards the glyphs and the FreeType face: fonts on several threads share it.
+  std::mutex mutex;
+  // Node-based, so a glyph's address stays put while others are added.
+  std::unordered_map<char32_t, GlyphImage> glyphs;
+
+  SizedFace() = default;
+  SizedFace(const SizedFace&) = delete;
+  SizedFace& operator=(const SizedFace&) = delete;
+  ~SizedFace();
+  // The glyph for a character, rendered on first use; rendered is set when
+  // FreeType rendered it now. Call with mutex held.
+  const GlyphImage& Glyph(char32_t character, bool* rendered);
 };
 
 } // namespace quillory::graphics
@@ -29,22 +63,29 @@ struct GlyphImage {
 struct QyFontObject {
   QyLogFont description{};
   bool stock = false;
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  int emPixels = 0;
+  std::shared_ptr<quillory::graphics::SizedFace> sized;
   int ascent = 0;
   int descent = 0;
-  int underlineOffset = 0;    // dots below the baseline of the underline's top row
+  int underlineOffset = 0;
   int underlineThickness = 1;
-  bool synthesiseBold = false;
-  bool synthesiseItalic = false;
 
-  // Guards the glyph cache: the stock font is shared by every context.
+  // Guards the lookups below: the stock font is shared by every context.
   std::mutex mutex;
-  std::unordered_map<char32_t, quillory::graphics::GlyphImage> glyphs;
-  int64_t renders = 0;
+  // The glyphs this font has used, found without a hash for Latin-1.
+  std::array<const quillory::graphics::GlyphImage*, 256> latin{};
+  std::unordered_map<char32_t, const quillory::graphics::GlyphImage*> others;
+  int64_t renders = 0; // distinct glyphs this font has taken from its face
 
-  ~QyFontObject();
-  // The glyph for a character, rendered on first use; call with mutex held.
-  const quillory::graphics::GlyphImage& Glyph(char32_t character);
+  // The glyph for a character; call with mutex held.
+  const quillory::graphics::GlyphImage& Glyph(char32_t character) {
+    if (character < 256) {
+      if (const auto* known = latin[character]) return *known;
+    } else if (auto found = others.find(character); found != others.end()) {
+      return *found->second;
+    }
+    return Lookup(character);
+  }
+
+private:
+  const quillory::graphics::GlyphImage& Lookup(char32_t character);
 };

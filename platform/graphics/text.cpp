@@ -5,7 +5,9 @@
 #include "platform/graphics/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 using quillory::graphics::GlyphImage;
@@ -45,25 +47,58 @@ struct Clip {
 };
 
 // ORs the glyph's black dots into the bitmap with its top-left dot at (x, y),
-// inside clip (already within the bitmap).
+// inside clip (already within the bitmap). A glyph that lies across the clip
+// in a one-bit bitmap is ORed in a byte row at a time, shifted to the dot
+// position; the bits past a glyph row's width are always 0.
 void PaintGlyph(const Surface& surface, const GlyphImage& glyph, int64_t x, int64_t y, const Clip& clip) {
-  for (int row = 0; row < glyph.rows; ++row) {
-    const int64_t py = y + row;
-    if (py < clip.top || py >= clip.bottom) continue;
-    const uint8_t* bits = glyph.bits.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.pitch);
-    uint8_t* line = surface.Row(static_cast<int>(py));
-    for (int byteIndex = 0; byteIndex < glyph.pitch; ++byteIndex) {
-      uint8_t value = bits[byteIndex];
-      if (!value) continue;
-      const int64_t px = x + byteIndex * 8;
-      if (surface.mono() && px >= clip.left && px + 8 <= clip.right) {
-        // All eight dots visible: two shifted byte ORs.
-        const int shift = static_cast<int>(px & 7);
-        const int64_t target = px >> 3;
-        line[target] = static_cast<uint8_t>(line[target] | (value >> shift));
-        if (shift) line[target + 1] = static_cast<uint8_t>(line[target + 1] | (value << (8 - shift)));
+  const int firstRow = static_cast<int>(std::max<int64_t>(0, clip.top - y));
+  const int endRow = static_cast<int>(std::min<int64_t>(glyph.rows, clip.bottom - y));
+  if (firstRow >= endRow) return;
+  const size_t pitch = static_cast<size_t>(glyph.pitch);
+  if (surface.mono() && x >= clip.left && x + glyph.width <= clip.right) {
+    const unsigned shift = static_cast<unsigned>(x & 7);
+    const size_t firstByte = static_cast<size_t>(x >> 3);
+    // The glyph's dots cover this many bytes of the row: pitch or pitch + 1.
+    const size_t span = (shift + static_cast<size_t>(glyph.width) + 7) >> 3;
+    const size_t rowBytes = static_cast<size_t>(surface.bitmap->rowBytes);
+    if (!glyph.wideRows.empty() && firstByte + 8 <= rowBytes) {
+      // The row's dots fit in one 64-bit word of the page.
+      for (int row = firstRow; row < endRow; ++row) {
+        uint8_t* out = surface.Row(static_cast<int>(y + row)) + firstByte;
+        uint64_t page;
+        std::memcpy(&page, out, sizeof page);
+        const uint64_t dots = glyph.wideRows[static_cast<size_t>(row)] >> shift;
+        if constexpr (std::endian::native == std::endian::little)
+          page |= __builtin_bswap64(dots);
+        else
+          page |= dots;
+        std::memcpy(out, &page, sizeof page);
+      }
+      return;
+    }
+    for (int row = firstRow; row < endRow; ++row) {
+      const uint8_t* bits = glyph.bits.data() + static_cast<size_t>(row) * pitch;
+      uint8_t* out = surface.Row(static_cast<int>(y + row)) + firstByte;
+      if (shift == 0) {
+        for (size_t i = 0; i < pitch; ++i) out[i] = static_cast<uint8_t>(out[i] | bits[i]);
         continue;
       }
+      unsigned carry = 0;
+      for (size_t i = 0; i < pitch; ++i) {
+        out[i] = static_cast<uint8_t>(out[i] | carry | (bits[i] >> shift));
+        carry = (static_cast<unsigned>(bits[i]) << (8 - shift)) & 0xFFu;
+      }
+      if (span > pitch) out[pitch] = static_cast<uint8_t>(out[pitch] | carry);
+    }
+    return;
+  }
+  for (int row = firstRow; row < endRow; ++row) {
+    const int64_t py = y + row;
+    const uint8_t* bits = glyph.bits.data() + static_cast<size_t>(row) * pitch;
+    for (size_t byteIndex = 0; byteIndex < pitch; ++byteIndex) {
+      const uint8_t value = bits[byteIndex];
+      if (!value) continue;
+      const int64_t px = x + static_cast<int64_t>(byteIndex) * 8;
       for (int bit = 0; bit < 8; ++bit) {
         if (!(value & (0x80 >> bit))) continue;
         const int64_t dotX = px + bit;
