@@ -137,6 +137,33 @@ TEST(Text, OpaqueBackgroundClippedToTheRectangle) {
   }
 }
 
+TEST(Text, OneBitPagesGetTheSameDotsAsColourPages) {
+  // A one-bit page ORs glyph rows in whole; a 24-bit page sets dot by dot.
+  // Every dot offset within a byte, glyphs narrow and wide (past 56 dots),
+  // clipped at either side, and at the page's right edge.
+  struct Case {
+    int tenths;
+    int left, right; // the text rectangle
+  };
+  const int pageWidth = 640;
+  for (Case c : {Case{100, 0, pageWidth}, Case{300, 0, pageWidth}, Case{300, 21, 77}, Case{1400, 0, pageWidth},
+                 Case{1400, 45, 300}, Case{300, pageWidth - 90, pageWidth}}) {
+    FontPtr font = MakeFont(u"Arial", c.tenths);
+    for (int shift = 0; shift < 8; ++shift) {
+      Page mono(pageWidth, 200, 1), colour(pageWidth, 200, 24);
+      colour.FillAll(QY_WHITE);
+      const QyRect rect{c.left + shift, 3, c.right, 200};
+      for (Page* page : {&mono, &colour}) {
+        qySelectFont(page->dc(), font.get());
+        qyDrawText(page->dc(), u"Wg&Mj|", -1, &rect);
+        qySelectFont(page->dc(), qyGetStockFont());
+      }
+      ASSERT_FALSE(mono.BlackDots().empty()) << c.tenths << " at " << rect.left;
+      EXPECT_EQ(mono.BlackDots(), colour.BlackDots()) << c.tenths << " at " << rect.left;
+    }
+  }
+}
+
 TEST(Text, AmpersandIsDrawnAsItself) {
   FontPtr font = MakeFont(u"Arial", 300);
   Page one(200, 60), two(200, 60);
