@@ -18,9 +18,10 @@ const std::string kUsage =
     "usage: quillory preview STREAM [-o PAGE.png] [--language " + LanguageNames() + "]\n"
     "Writes each page of a captured printer stream as a PNG file: one page to PAGE.png,\n"
     "several to PAGE-1.png, PAGE-2.png, ... (default: STREAM with the extension .png).\n"
-    "The printer language is recognised from the stream unless --language names it.\n";
+    "The printer language is recognised from the stream unless --language names it.\n"
+    "--max-pages N writes the first N pages only (the rest is still checked).\n";
 
-const cli::OptionSpec kOptions[] = {{"--output", "PAGE.png", 'o'}, {"--language", "LANGUAGE"}};
+const cli::OptionSpec kOptions[] = {{"--output", "PAGE.png", 'o'}, {"--language", "LANGUAGE"}, {"--max-pages", "N"}};
 
 std::string PagePath(const std::string& base, std::size_t index, std::size_t count) {
   if (count == 1) return base;
@@ -32,7 +33,7 @@ std::string PagePath(const std::string& base, std::size_t index, std::size_t cou
 
 // Decodes the stream and writes its pages.
 int PreviewStream(const std::string& streamPath, const std::string& requestedOutput, StreamLanguage language,
-                  std::ostream& out, std::ostream& err) {
+                  long maxPages, std::ostream& out, std::ostream& err) {
   StreamFile file;
   if (!file.Open(streamPath)) {
     err << "quillory preview: cannot read " << streamPath << ": " << std::strerror(errno) << "\n";
@@ -63,7 +64,13 @@ int PreviewStream(const std::string& streamPath, const std::string& requestedOut
   auto report = [&](const std::string& path, int width, int height) {
     out << "wrote " << path << " (" << width << " x " << height << " dots, " << LanguageName(language) << ")\n";
   };
+  std::size_t skipped = 0;
   auto writePage = [&](std::size_t index, PageImage&& decoded) {
+    if (maxPages > 0 && index >= static_cast<std::size_t>(maxPages)) {
+      ++skipped;
+      file.ReleaseMemory();
+      return;
+    }
     PageImage page = std::move(decoded);
     // Paper that was never fed (a blank page on continuous paper) still gets
     // a file: one white line as wide as the head.
@@ -107,6 +114,7 @@ int PreviewStream(const std::string& streamPath, const std::string& requestedOut
     err << "quillory preview: " << streamPath << " holds no page\n";
     return 1;
   }
+  if (skipped > 0) out << "left out " << skipped << " more page" << (skipped == 1 ? "" : "s") << "\n";
   return status;
 }
 }  // namespace
@@ -129,6 +137,12 @@ int RunPreview(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (language == StreamLanguage::kUnknown)
       return cli::UsageError("preview", "unknown language \"" + *name + "\" (" + LanguageNames() + ")", err);
   }
+  long maxPages = 0;
+  if (auto text = args.Value("--max-pages")) {
+    auto number = cli::ParseInteger(*text, 1, 1000000);
+    if (!number) return cli::UsageError("preview", "--max-pages takes a number of pages, not \"" + *text + "\"", err);
+    maxPages = *number;
+  }
   std::error_code ec;
   if (std::filesystem::is_directory(streamPath, ec)) {
     err << "quillory preview: cannot read " << streamPath << ": it is a directory\n";
@@ -137,7 +151,7 @@ int RunPreview(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // A stream may ask for more memory than there is; that ends the command
   // with a message, never an abort.
   try {
-    return PreviewStream(streamPath, outputPath, language, out, err);
+    return PreviewStream(streamPath, outputPath, language, maxPages, out, err);
   } catch (const std::bad_alloc&) {
     err << "quillory preview: not enough memory to preview " << streamPath << "\n";
     return 1;

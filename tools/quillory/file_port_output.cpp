@@ -46,7 +46,7 @@ void RemoveStalePreviews() {
   for (const auto& path : stale) std::filesystem::remove(path, ec);
 }
 
-void WritePreview() {
+void WritePreview(int maxPages) {
   // The language shows in the stream's first bytes; a stream of plain text
   // (a line printer) has no preview.
   std::string head(4096, '\0');
@@ -58,6 +58,7 @@ void WritePreview() {
   }
   if (head.empty() || decode::DetectLanguage(head) == decode::StreamLanguage::kUnknown) return;
   std::vector<std::string> args{"preview", FilePortStreamPath(), "-o", DevicePath(kPreviewName)};
+  if (maxPages > 0) args.insert(args.end(), {"--max-pages", std::to_string(maxPages)});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
@@ -67,12 +68,20 @@ void WritePreview() {
   }
   // One line per page from the preview: a long job is told in one line.
   std::vector<std::string> lines;
+  std::string leftOut;
   std::istringstream written(out.str());
-  for (std::string line; std::getline(written, line);) lines.push_back(line.starts_with("wrote ") ? line.substr(6) : line);
+  for (std::string line; std::getline(written, line);) {
+    if (line.starts_with("left out "))
+      leftOut = line.substr(9);
+    else
+      lines.push_back(line.starts_with("wrote ") ? line.substr(6) : line);
+  }
+  const std::string more = leftOut.empty() ? "" : " (not the " + leftOut + "; --preview-all writes every page)";
   if (lines.size() == 1)
-    std::printf("Preview: %s\n", lines[0].c_str());
+    std::printf("Preview: %s%s\n", lines[0].c_str(), more.c_str());
   else if (!lines.empty())
-    std::printf("Preview: %zu pages: %s ... %s\n", lines.size(), lines.front().c_str(), lines.back().c_str());
+    std::printf("Preview: %zu pages: %s ... %s%s\n", lines.size(), lines.front().c_str(), lines.back().c_str(),
+                more.c_str());
 }
 
 } // namespace quillory::cli

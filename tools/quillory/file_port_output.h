@@ -12,9 +12,12 @@ std::string FilePortStreamPath();
 // Removes the previews an earlier job left, so none stays beside a new stream.
 void RemoveStalePreviews();
 
-// Writes the preview of the stream when its printer language has a
-// decoder; tells on standard output what was written, or on standard error
-// why not.
-void WritePreview();
+// How many pages a print previews unless asked for all.
+inline constexpr int kPreviewPages = 20;
+
+// Writes the preview of the stream's first `maxPages` pages (0: all) when
+// its printer language has a decoder; tells on standard output what was
+// written, or on standard error why not.
+void WritePreview(int maxPages);
 
 } // namespace quillory::cli

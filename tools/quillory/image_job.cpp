@@ -24,12 +24,6 @@ bool MakeSpec(const std::string& path, PrnImageSpec* spec) {
 
 } // namespace
 
-bool LooksLikeImage(std::string_view head) {
-  auto starts = [&head](std::string_view magic) { return head.substr(0, magic.size()) == magic; };
-  return starts("\x89PNG\r\n\x1A\n") || starts("\xFF\xD8\xFF") || starts("GIF87a") || starts("GIF89a") ||
-         starts("BM");
-}
-
 int MeasurePicture(const std::string& path, int* width, int* height) {
   PrnImageSpec spec;
   if (!MakeSpec(path, &spec)) return PRN_ERR_FAILED;
@@ -44,23 +38,43 @@ int PrintPicture(PrnJob job, const std::string& path, const PictureOptions& opti
   PrnImageSpec spec;
   if (!MakeSpec(path, &spec)) return PRN_ERR_FAILED;
   spec.bitDepthScaleMethod = options.halftone;
-  if (options.width > 0 && options.height > 0) {
-    spec.width = options.width;
-    spec.height = options.height;
-  } else {
-    // Wider than the page: made narrower to fit, keeping its proportions.
-    int ownWidth = 0, ownHeight = 0;
-    if (int result = MeasurePicture(path, &ownWidth, &ownHeight); result != PRN_OK) return result;
-    int pageWidth = 0, pageHeight = 0;
-    if (PrnGetPageExtent(job, &pageWidth, &pageHeight) == PRN_OK && pageWidth > 0 && ownWidth > pageWidth) {
-      spec.width = pageWidth;
-      spec.height = std::max(1, static_cast<int>(static_cast<int64_t>(ownHeight) * pageWidth / ownWidth));
+  int pageWidth = 0, pageHeight = 0;
+  if (PrnGetPageExtent(job, &pageWidth, &pageHeight) != PRN_OK) pageWidth = pageHeight = 0;
+  int width = options.width, height = options.height;
+  if (width <= 0 || height <= 0) {
+    if (int result = MeasurePicture(path, &width, &height); result != PRN_OK) return result;
+    // Wider than the page (or any size, with fit): scaled to fit, keeping its proportions.
+    double scale = 1.0;
+    if (pageWidth > 0 && (options.fit || width > pageWidth)) scale = static_cast<double>(pageWidth) / width;
+    if (options.fit && pageHeight > 0) scale = std::min(scale, static_cast<double>(pageHeight) / height);
+    if (scale != 1.0) {
+      width = std::max(1, static_cast<int>(width * scale));
+      height = std::max(1, static_cast<int>(height * scale));
+      spec.width = width;
+      spec.height = height;
     }
+  } else {
+    spec.width = width;
+    spec.height = height;
   }
-  if (int result = PrnPrintImage(job, &spec); result != PRN_OK) return result;
-  const int result = PrnNewPage(job);
-  if (result == PRN_OK) ++*pages;
-  return result;
+  // Taller than the page: the same picture drawn higher up on each next
+  // page, so every row prints once. A few rows past the last page (the
+  // rounding of a fit) are left off rather than given a page of their own.
+  int slices = 1;
+  if (pageHeight > 0 && height > pageHeight) {
+    slices = (height + pageHeight - 1) / pageHeight;
+    const int rest = height - (slices - 1) * pageHeight;
+    if (rest <= std::max(2, pageHeight / 100)) --slices;
+  }
+  for (int slice = 0; slice < slices; ++slice) {
+    PrnImageSpec part = spec;
+    part.y = -slice * pageHeight;
+    if (int result = PrnPrintImage(job, &part); result != PRN_OK) return result;
+    const int result = PrnNewPage(job);
+    if (result != PRN_OK) return result;
+    ++*pages;
+  }
+  return PRN_OK;
 }
 
 } // namespace quillory::cli

@@ -7,13 +7,11 @@
 
 namespace quillory::cli {
 
-// True when the bytes start like one of the picture formats the decoder reads.
-bool LooksLikeImage(std::string_view head);
-
 struct PictureOptions {
   int width = -1;  // dots; -1 with height -1: the picture's own size, made
   int height = -1; // narrower to fit the page when it is wider
   int halftone = PRN_IMAGE_DITHER;
+  bool fit = false; // made as large as fits the page, width and height, keeping its proportions
 };
 
 // Decodes the picture without printing it; its size in *width x *height.
@@ -21,7 +19,9 @@ struct PictureOptions {
 int MeasurePicture(const std::string& path, int* width, int* height);
 
 // Prints the picture at the top left of a page of the open job and ends the
-// page; adds 1 to *pages when it went out. Returns a result code.
+// page; a picture taller than the page goes on on as many further pages as
+// it needs (a sliver of a few rows past the page is left off). Adds the
+// pages that went out to *pages. Returns a result code.
 int PrintPicture(PrnJob job, const std::string& path, const PictureOptions& options, int* pages);
 
 } // namespace quillory::cli

@@ -5,12 +5,14 @@
 #include "platform/text.h"
 #include "pressmark/pressmark.h"
 #include "printer_config/prn_config.h"
-#include "printer_setup/default_config.h"
+#include "printer_setup/named_printers.h"
 #include "printer_setup/result_text.h"
 #include "tools/command_line/command_line.h"
+#include "tools/quillory/file_kind.h"
 #include "tools/quillory/file_port_output.h"
 #include "tools/quillory/image_job.h"
-#include "tools/quillory/office_job.h"
+#include "tools/quillory/page_ranges.h"
+#include "tools/quillory/pdf_job.h"
 #include "tools/quillory/print_inputs.h"
 #include "tools/quillory/print_session.h"
 #include "tools/quillory/printer_choice.h"
@@ -18,10 +20,16 @@
 #include "tools/quillory/terminal_progress.h"
 #include "tools/quillory/text_job.h"
 #include "tools/quillory/text_reader.h"
+#include "tools/quillory/word_job.h"
+#include "vellum/print/document_printer.h"
+#include "vellum/print/job_pages.h"
+#include "vellum/print/sheet_layout.h"
+#include "vellum/print/text_document.h"
+#include "vellum/sheet/spreadsheet_loader.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,35 +41,60 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: quillory print [OPTIONS] FILE...\n"
-    "Prints text files, reports (\".htm\") and pictures (PNG, JPEG, GIF, BMP) on the\n"
-    "configured printer (see `quillory setup`). FILE \"-\" reads standard input. Every\n"
-    "file starts on a new page.\n"
+    "Prints every file on the configured printer (see `quillory setup`), each found\n"
+    "by its content: text, reports (report markup), \".psw\" documents, Word \".doc\"\n"
+    "documents, spreadsheets (OpenDocument, Office Open XML, Gnumeric, Excel 2003\n"
+    "XML, CSV), pictures (PNG, JPEG, GIF, BMP) and PDF. Anything else is refused\n"
+    "before the printer is opened. FILE \"-\" reads standard input. Every file starts\n"
+    "on a new page; all of them go out as one job.\n"
     "\n"
     "  -n, --copies N      print every file N times (1 to 999)\n"
+    "  -d, --printer NAME  print on the printer set up as NAME (`quillory setup --name`)\n"
     "      --config FILE   print with this printer configuration instead of prnt.cfg\n"
-    "      --font FACE     the typeface of text (default \"Courier New\")\n"
-    "      --size POINTS   the size of text in points (4 to 144, default 10)\n"
+    "      --no-preview    no PNG preview beside a stream printed to a file (port type 4)\n"
+    "      --preview-all   a preview of every page (default: the first 20)\n"
+    "Text:\n"
+    "      --font FACE     the typeface (default \"Courier New\")\n"
+    "      --size POINTS   the size in points (4 to 144, default 10)\n"
+    "Pictures and PDF:\n"
     "      --width DOTS    print pictures at this size (both or neither; default their\n"
     "      --height DOTS   own size, made narrower to fit the page when wider)\n"
-    "      --halftone HOW  how pictures become black dots: dither (default: shades of\n"
-    "                      grey as dot densities), threshold, or none (every dot that\n"
-    "                      is not white prints)\n"
-    "      --no-preview    no PNG preview beside a stream printed to a file (port type 4)\n"
-    "  -h, --help          this text\n"
-    "Spreadsheets and \".psw\" documents take their own options: see\n"
-    "`quillory print BOOK.ods --help`.\n";
+    "      --fit           as large as the page allows, width and height\n"
+    "      --halftone HOW  how shades become black dots: dither (default), threshold,\n"
+    "                      or none (every dot that is not white prints)\n"
+    "      --pages LIST    the pages of a PDF to print, e.g. 1-3,5 or 4- (default: all)\n"
+    "Spreadsheets:\n"
+    "      --sheet N|NAME  the sheet, by its number in `quillory sheets` (from 1, the\n"
+    "                      default) or its name\n"
+    "      --no-header     no sheet name over each page\n"
+    "      --no-gridlines  cells not framed\n"
+    "      --landscape     turn the page (for the whole job)\n"
+    "Documents (\".psw\" and Word \".doc\"):\n"
+    "      --no-file-name     no file name over each page\n"
+    "      --no-page-numbers  no page number under each page\n"
+    "  -h, --help          this text\n";
 
 const OptionSpec kOptions[] = {
-    {"--copies", "N", 'n'},    {"--config", "FILE"},     {"--font", "FACE"},       {"--size", "POINTS"},
-    {"--width", "DOTS"},       {"--height", "DOTS"},     {"--halftone", "HOW"},    {"--no-preview"},
+    {"--copies", "N", 'n'}, {"--printer", "NAME", 'd'}, {"--config", "FILE"},  {"--font", "FACE"},
+    {"--size", "POINTS"},   {"--width", "DOTS"},        {"--height", "DOTS"},  {"--halftone", "HOW"},
+    {"--fit"},              {"--pages", "LIST"},        {"--sheet", "N|NAME"}, {"--no-header"},
+    {"--no-gridlines"},     {"--landscape"},            {"--no-file-name"},    {"--no-page-numbers"},
+    {"--no-preview"},       {"--preview-all"},
 };
 
 struct PrintOptions {
   int copies = 1;
   std::optional<std::string> configFile;
+  std::optional<std::string> printerName;
   TextStyle text;
   PictureOptions picture;
+  std::optional<std::vector<PageRange>> pages;
+  std::string sheet = "1";
+  vellum::SheetLayoutOptions sheetLayout;
+  bool landscape = false;
+  vellum::DocumentPrintOptions document;
   bool preview = true;
+  bool previewAll = false;
 };
 
 // What the printer can do, known before a job is opened.
@@ -73,31 +106,29 @@ struct Printer {
 // A file to print and what was learnt about it while checking it.
 struct Document {
   PrintInput input;
+  FileKind kind = FileKind::kUnsupported;
   const struct DocumentType* type = nullptr;
   TextFacts text;
-  std::unique_ptr<vellum::MarkupDocument> report;
+  std::unique_ptr<vellum::MarkupDocument> report; // a report or a ".psw" document
+  std::unique_ptr<vellum::Workbook> book;
+  int sheet = 0;
+  PdfFile pdf;
+  std::vector<int> pdfPages;
+  std::string wordText;          // a Word document's text, in a temporary file
+  vellum::DocumentFrame frame;   // what a Word document prints over and under each page
 };
 
-// Each kind of document: recognised by its first bytes, checked before any
-// port is opened (a message naming the file when it cannot be printed), then
-// printed into the open job, adding the pages it ended.
+// Each kind of document: checked before any port is opened (a message
+// naming the file when it cannot be printed), then printed into the open
+// job, adding the pages it ended.
 struct DocumentType {
-  const char* name;
-  bool (*recognise)(const PrintInput& input);
-  bool (*check)(Document& document, const Printer& printer, std::string* error);
+  FileKind kind;
+  bool graphicalOnly;
+  bool (*check)(Document& document, const PrintOptions& options, TemporaryFiles& temporaries, std::string* error);
   int (*print)(PrintSession& session, Document& document, const PrintOptions& options);
 };
 
-bool IsPicture(const PrintInput& input) { return LooksLikeImage(input.head); }
-bool IsReport(const PrintInput& input) { return LooksLikeReport(input.name, input.head); }
-bool IsAnything(const PrintInput&) { return true; }
-
-bool CheckPicture(Document& document, const Printer& printer, std::string* error) {
-  if (!printer.graphical) {
-    *error = "cannot print " + document.input.name + ": the printer (" + printer.choice.driver +
-             ") prints text only, not pictures";
-    return false;
-  }
+bool CheckPicture(Document& document, const PrintOptions&, TemporaryFiles&, std::string* error) {
   int width = 0, height = 0;
   if (MeasurePicture(document.input.path, &width, &height) != PRN_OK) {
     *error = "cannot print " + document.input.name + ": it is not a picture that can be read (damaged, "
@@ -111,18 +142,7 @@ int PrintPictureDocument(PrintSession& session, Document& document, const PrintO
   return PrintPicture(session.job(), document.input.path, options.picture, session.pages());
 }
 
-// After a spreadsheet or document printed through the renderer, which
-// counts no pages: where a stream on the file port went, and its preview.
-void ReportOfficeOutput(bool toFile) {
-  if (!toFile) {
-    std::printf("Printed\n");
-    return;
-  }
-  std::printf("Printed to %s\n", FilePortStreamPath().c_str());
-  WritePreview();
-}
-
-bool CheckText(Document& document, const Printer&, std::string* error) {
+bool CheckText(Document& document, const PrintOptions&, TemporaryFiles&, std::string* error) {
   std::string reason;
   std::optional<TextFacts> facts = ExamineText(document.input.path, &reason);
   if (!facts) {
@@ -144,8 +164,10 @@ int PrintTextDocument(PrintSession& session, Document& document, const PrintOpti
                              : PrintTextOnGraphicalPrinter(session.job(), reader, options.text, session.pages());
 }
 
-bool CheckReport(Document& document, const Printer&, std::string* error) {
+bool CheckReport(Document& document, const PrintOptions& options, TemporaryFiles&, std::string* error) {
   document.report = OpenReport(document.input.path, document.input.name, error);
+  if (document.report && document.kind == FileKind::kDocument)
+    vellum::AddPageMarks(document.input.name, options.document, &document.report->frame());
   return document.report != nullptr;
 }
 
@@ -153,13 +175,144 @@ int PrintReportDocument(PrintSession& session, Document& document, const PrintOp
   return document.report->PrintOn(session.job(), session.pageLayer(), session.pages());
 }
 
-// In order: the first kind that recognises a file prints it. Text takes
-// whatever no other kind claims.
+bool CheckWord(Document& document, const PrintOptions& options, TemporaryFiles& temporaries, std::string* error) {
+  std::string reason;
+  if (!WordDocumentText(document.input.path, temporaries, &document.wordText, &reason)) {
+    *error = "cannot print " + document.input.name + ": " + reason;
+    return false;
+  }
+  document.frame.title = FromUtf8(std::filesystem::path(document.input.name).filename().string());
+  document.frame.hasContent = true;
+  vellum::AddPageMarks(document.input.name, options.document, &document.frame);
+  return true;
+}
+
+int PrintWordDocument(PrintSession& session, Document& document, const PrintOptions&) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(document.wordText.c_str(), "rb"), &std::fclose);
+  if (!file) return PRN_ERR_FAILED;
+  vellum::TextLines body(std::move(file));
+  const int result = vellum::PrintOnJob(session.job(), session.pageLayer(), document.frame, body, session.pages());
+  return result == PRN_OK && body.failed() ? PRN_ERR_FAILED : result;
+}
+
+bool CheckSheet(Document& document, const PrintOptions& options, TemporaryFiles&, std::string* error) {
+  document.book = std::make_unique<vellum::Workbook>();
+  const vellum::LoadOutcome outcome = vellum::LoadSpreadsheetFile(document.input.path, document.book.get());
+  if (!outcome.ok()) {
+    *error = "cannot print " + document.input.name + ": " + outcome.reason;
+    return false;
+  }
+  const auto& sheets = document.book->sheets;
+  document.sheet = -1;
+  if (auto number = ParseInteger(options.sheet, 1, static_cast<long>(sheets.size())))
+    document.sheet = static_cast<int>(*number - 1);
+  for (size_t i = 0; document.sheet < 0 && i < sheets.size(); ++i)
+    if (sheets[i].name == options.sheet) document.sheet = static_cast<int>(i);
+  if (document.sheet < 0) {
+    *error = document.input.name + " has no sheet \"" + options.sheet + "\" (it has " + std::to_string(sheets.size()) +
+             "; see `quillory sheets " + document.input.name + "`)";
+    return false;
+  }
+  if (sheets[static_cast<size_t>(document.sheet)].empty()) {
+    *error = "cannot print " + document.input.name + ": the sheet \"" + sheets[static_cast<size_t>(document.sheet)].name +
+             "\" is empty";
+    return false;
+  }
+  return true;
+}
+
+int PrintSheetDocument(PrintSession& session, Document& document, const PrintOptions& options) {
+  vellum::JobPages target;
+  if (int result = target.Open(session.job(), session.pageLayer()); result != PRN_OK) return result;
+  const int result = vellum::LayoutSheet(*document.book, document.book->sheets[static_cast<size_t>(document.sheet)],
+                                         options.sheetLayout, target.measurer(), target.settings(), target.painter());
+  *session.pages() += target.pages();
+  return result;
+}
+
+bool CheckPdf(Document& document, const PrintOptions& options, TemporaryFiles&, std::string* error) {
+  std::string reason;
+  if (!document.pdf.Open(document.input.path, &reason)) {
+    *error = "cannot print " + document.input.name + ": " + reason;
+    return false;
+  }
+  const int count = document.pdf.pageCount();
+  document.pdfPages = options.pages ? SelectPages(*options.pages, count) : SelectPages({{1, 0}}, count);
+  if (document.pdfPages.empty()) {
+    *error = "cannot print " + document.input.name + ": it has " + std::to_string(count) + " page" +
+             (count == 1 ? "" : "s") + ", none of those --pages names";
+    return false;
+  }
+  return true;
+}
+
+int PrintPdfDocument(PrintSession& session, Document& document, const PrintOptions& options) {
+  return document.pdf.Print(session.job(), document.pdfPages, options.picture, options.picture.fit, session.pages());
+}
+
 const DocumentType kDocumentTypes[] = {
-    {"picture", IsPicture, CheckPicture, PrintPictureDocument},
-    {"report", IsReport, CheckReport, PrintReportDocument},
-    {"text", IsAnything, CheckText, PrintTextDocument},
+    {FileKind::kText, false, CheckText, PrintTextDocument},
+    {FileKind::kReport, false, CheckReport, PrintReportDocument},
+    {FileKind::kDocument, false, CheckReport, PrintReportDocument},
+    {FileKind::kWord, false, CheckWord, PrintWordDocument},
+    {FileKind::kSpreadsheet, false, CheckSheet, PrintSheetDocument},
+    {FileKind::kPicture, true, CheckPicture, PrintPictureDocument},
+    {FileKind::kPdf, true, CheckPdf, PrintPdfDocument},
 };
+
+const char* KindName(FileKind kind) {
+  switch (kind) {
+  case FileKind::kText: return "text";
+  case FileKind::kReport: return "a report";
+  case FileKind::kDocument: return "a document";
+  case FileKind::kWord: return "a Word document";
+  case FileKind::kSpreadsheet: return "a spreadsheet";
+  case FileKind::kPicture: return "a picture";
+  case FileKind::kPdf: return "a PDF";
+  case FileKind::kUnsupported: break;
+  }
+  return "a file";
+}
+
+// Options that apply to some kinds of file only: a usage error when none of
+// the files is of a kind it applies to.
+std::optional<int> CheckOptionsApply(const Arguments& args, const std::vector<Document>& documents) {
+  struct Applies {
+    const char* option;
+    std::vector<FileKind> kinds;
+    const char* what;
+  };
+  const Applies applies[] = {
+      {"--font", {FileKind::kText}, "text"},
+      {"--size", {FileKind::kText}, "text"},
+      {"--width", {FileKind::kPicture}, "pictures"},
+      {"--height", {FileKind::kPicture}, "pictures"},
+      {"--halftone", {FileKind::kPicture, FileKind::kPdf}, "pictures and PDF"},
+      {"--fit", {FileKind::kPicture, FileKind::kPdf}, "pictures and PDF"},
+      {"--pages", {FileKind::kPdf}, "PDF"},
+      {"--sheet", {FileKind::kSpreadsheet}, "spreadsheets"},
+      {"--no-header", {FileKind::kSpreadsheet}, "spreadsheets"},
+      {"--no-gridlines", {FileKind::kSpreadsheet}, "spreadsheets"},
+      {"--landscape", {FileKind::kSpreadsheet}, "spreadsheets"},
+      {"--no-file-name", {FileKind::kDocument, FileKind::kWord}, "documents (.psw and Word)"},
+      {"--no-page-numbers", {FileKind::kDocument, FileKind::kWord}, "documents (.psw and Word)"},
+  };
+  for (const Applies& rule : applies) {
+    if (!args.Has(rule.option)) continue;
+    const bool any = std::any_of(documents.begin(), documents.end(), [&](const Document& d) {
+      return std::find(rule.kinds.begin(), rule.kinds.end(), d.kind) != rule.kinds.end();
+    });
+    if (!any) {
+      std::string kinds;
+      for (const Document& d : documents) kinds += (kinds.empty() ? "" : ", ") + d.input.name + " is " + KindName(d.kind);
+      return UsageError("print", std::string(rule.option) + " is for " + rule.what + ", and no file here is one (" +
+                                     kinds + ")");
+    }
+  }
+  if (args.Has("--fit") && args.Has("--width"))
+    return UsageError("print", "--fit and --width/--height each set the size of a picture: give one of them");
+  return std::nullopt;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "quillory print: %s\n", message.c_str());
@@ -200,7 +353,31 @@ std::optional<int> ReadOptions(const Arguments& args, PrintOptions* options) {
       return UsageError("print", "--halftone takes dither, threshold or none, not \"" + *how + "\"");
   }
   options->configFile = args.Value("--config");
+  options->printerName = args.Value("--printer");
+  if (options->configFile && options->printerName)
+    return UsageError("print", "--config and --printer each choose the printer: give one of them");
+  if (options->printerName && !setup::IsPrinterName(*options->printerName))
+    return UsageError("print", "\"" + *options->printerName +
+                                   "\" is not a printer name (1 to 64 letters, digits, '-', '_' and '.')");
+  if (auto list = args.Value("--pages")) {
+    options->pages = ParsePageRanges(*list);
+    if (!options->pages)
+      return UsageError("print", "--pages takes pages and ranges such as 1-3,5 or 4- (from 1), not \"" + *list + "\"");
+  }
+  options->picture.fit = args.Has("--fit");
+  if (auto sheet = args.Value("--sheet")) {
+    if (sheet->empty()) return UsageError("print", "--sheet takes a sheet's number (from 1) or its name");
+    options->sheet = *sheet;
+  }
+  options->sheetLayout.header = !args.Has("--no-header");
+  options->sheetLayout.gridlines = !args.Has("--no-gridlines");
+  options->landscape = args.Has("--landscape");
+  options->document.fileName = !args.Has("--no-file-name");
+  options->document.pageNumbers = !args.Has("--no-page-numbers");
   options->preview = !args.Has("--no-preview");
+  options->previewAll = args.Has("--preview-all");
+  if (!options->preview && options->previewAll)
+    return UsageError("print", "--no-preview and --preview-all go against each other: give one of them");
   const auto& files = args.Positional();
   if (files.empty()) return UsageError("print", "name at least one file to print (\"-\" for standard input)");
   if (std::count(files.begin(), files.end(), "-") > 1) return UsageError("print", "standard input (\"-\") can be read once");
@@ -209,6 +386,14 @@ std::optional<int> ReadOptions(const Arguments& args, PrintOptions* options) {
 
 // Loads the configured driver once to learn what it prints; false with the
 // reason when it cannot be loaded.
+// A printer that answers a status query is asked before anything is sent:
+// PRN_OK when it is ready or cannot be asked, else its state (100-105).
+int PrinterState(PrintSession& session) {
+  int status = 0;
+  if (PrnGetPrinterStatus(session.job(), &status) != PRN_OK || status <= 0 || status > 6) return PRN_OK;
+  return 99 + status;
+}
+
 bool LearnPrinter(Printer* printer, std::string* error) {
   PrnPrintCap cap{};
   setup::ForgetFailureReason();
@@ -229,59 +414,54 @@ bool LearnPrinter(Printer* printer, std::string* error) {
 } // namespace
 
 int RunPrint(int argc, char** argv) {
-  // Spreadsheets and documents print through the renderer with options of their own.
-  if (const std::string file = PrintedFileArgument(argc, argv); !file.empty()) {
-    std::string head;
-    if (std::ifstream in(file, std::ios::binary); in) {
-      head.resize(4);
-      head.resize(static_cast<size_t>(in.read(head.data(), 4).gcount()));
-    }
-    if (LooksLikeSpreadsheet(file, head) || LooksLikeDocument(file)) {
-      PrnConfig config;
-      const bool toFile = setup::EnsureDefaultConfig() && ReadConfig(&config) && config.portType == OUTLIB_PORT_FILE;
-      if (toFile) RemoveStalePreviews();
-      OfficePrint done;
-      const int status = RunPrintOffice(argc, argv, &done);
-      if (done.printed) ReportOfficeOutput(toFile);
-      return status;
-    }
-  }
   ParsedArguments parsed = ParseArguments("print", {argv, static_cast<size_t>(argc)}, kOptions, kUsage);
   if (!parsed.arguments) return parsed.exitStatus;
   PrintOptions options;
   if (auto stop = ReadOptions(*parsed.arguments, &options)) return *stop;
 
   // Everything is checked before a port is opened, so a bad file never
-  // leaves a half-written job or truncates the previous one.
+  // leaves a half-written job or truncates the previous one; a usage error
+  // writes nothing at all.
   TemporaryFiles temporaries;
   std::vector<Document> documents;
   std::string error;
   for (const auto& name : parsed.arguments->Positional()) {
     Document document;
     if (!GatherInput(name, temporaries, &document.input, &error)) return Fail(error);
+    const FileKindFound found = FindFileKindOfFile(document.input.path, document.input.name);
+    if (found.kind == FileKind::kUnsupported) return Fail(document.input.name + ": cannot print " + found.mediaType);
+    document.kind = found.kind;
+    for (const auto& type : kDocumentTypes)
+      if (type.kind == found.kind) document.type = &type;
     documents.push_back(std::move(document));
   }
+  if (auto stop = CheckOptionsApply(*parsed.arguments, documents)) return *stop;
+
   Printer printer;
-  if (!ChoosePrinter(options.configFile, &printer.choice, &error)) return Fail(error);
+  const bool chosen = options.printerName ? ChooseNamedPrinter(*options.printerName, &printer.choice, &error)
+                                          : ChoosePrinter(options.configFile, &printer.choice, &error);
+  if (!chosen) return Fail(error);
   if (!LearnPrinter(&printer, &error)) return Fail(error);
   for (auto& document : documents) {
-    for (const auto& type : kDocumentTypes) {
-      if (type.recognise(document.input)) {
-        document.type = &type;
-        break;
-      }
-    }
-    if (!document.type->check(document, printer, &error)) return Fail(error);
+    if (document.type->graphicalOnly && !printer.graphical)
+      return Fail("cannot print " + document.input.name + ": the printer (" + printer.choice.driver +
+                  ") prints text only, not " + (document.kind == FileKind::kPdf ? "PDF pages" : "pictures"));
+    if (!document.type->check(document, options, temporaries, &error)) return Fail(error);
   }
 
   const bool toFile = printer.choice.config.portType == OUTLIB_PORT_FILE;
   InstallTerminalProgress();
-  if (toFile) RemoveStalePreviews();
   PrintSession session(!printer.graphical);
   setup::ForgetFailureReason();
   if (int result = session.Open(); result != PRN_OK)
     return Fail("cannot open the printer (" + printer.choice.driver + ", port type " +
                 std::to_string(printer.choice.config.portType) + "): " + setup::DescribeFailure(result));
+  if (int state = PrinterState(session); state != PRN_OK) {
+    session.Close();
+    return Fail("the printer (" + printer.choice.driver + ") cannot print: " + RendererResultText(state) + " (result " +
+                std::to_string(state) + "); nothing was sent");
+  }
+  if (options.landscape && printer.graphical) PrnSetOrientation(session.job(), 1);
   for (int copy = 0; copy < options.copies; ++copy) {
     for (auto& document : documents) {
       setup::ForgetFailureReason();
@@ -299,8 +479,11 @@ int RunPrint(int argc, char** argv) {
   const int pages = *session.pages();
   std::printf("Printed %d page%s%s\n", pages, pages == 1 ? "" : "s",
               toFile ? (" to " + FilePortStreamPath()).c_str() : "");
-  if (toFile && options.preview && pages > 0) WritePreview();
-  return 0;
+  if (toFile) {
+    RemoveStalePreviews();
+    if (options.preview && pages > 0) WritePreview(options.previewAll ? 0 : kPreviewPages);
+  }
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
 }
 
 } // namespace quillory::cli

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "printer_setup/default_config.h"
 #include "printer_setup/driver_catalog.h"
+#include "printer_setup/named_printers.h"
 #include "printer_setup/setup_writer.h"
 
 #include <cerrno>
@@ -39,6 +40,20 @@ bool ChoosePrinter(const std::optional<std::string>& configFile, PrinterChoice* 
   }
   choice->driver = setup::DriverDisplayName(ToUtf8(choice->config.driverLibrary));
   return true;
+}
+
+bool ChooseNamedPrinter(const std::string& name, PrinterChoice* choice, std::string* error) {
+  if (!setup::UsePrinterConfiguration(std::nullopt, name, error)) return false;
+  const std::string path = setup::NamedPrinterPath(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::string known;
+    for (const std::string& other : setup::NamedPrinters()) known += (known.empty() ? "" : ", ") + other;
+    *error = "no printer named \"" + name + "\" is set up (`quillory setup --name " + name +
+             " --driver ...` sets it up; " + (known.empty() ? "none is named yet" : "named: " + known) + ")";
+    return false;
+  }
+  return ChoosePrinter(path, choice, error);
 }
 
 } // namespace quillory::cli

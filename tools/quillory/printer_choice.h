@@ -21,4 +21,7 @@ struct PrinterChoice {
 // corrupt); an existing file is never replaced.
 bool ChoosePrinter(const std::optional<std::string>& configFile, PrinterChoice* choice, std::string* error);
 
+// The same for a named printer (`quillory setup --name NAME`), which must be set up.
+bool ChooseNamedPrinter(const std::string& name, PrinterChoice* choice, std::string* error);
+
 } // namespace quillory::cli

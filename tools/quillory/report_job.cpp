@@ -8,16 +8,6 @@
 
 namespace quillory::cli {
 
-namespace {
-
-bool EndsWith(std::string text, std::string_view suffix) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-} // namespace
-
 std::string DescribePrinter() {
   PrnConfig config;
   if (!ReadConfig(&config)) return "the printer configuration is missing or unreadable";
@@ -48,13 +38,6 @@ const char* RendererResultText(int result) {
   case 105: return "the print job was cancelled";
   default: return "printing failed";
   }
-}
-
-bool LooksLikeReport(const std::string& name, const std::string& head) {
-  if (EndsWith(name, ".htm") || EndsWith(name, ".html")) return true;
-  size_t i = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
-  return EndsWith(head.substr(i, 5), "<html");
 }
 
 std::unique_ptr<vellum::MarkupDocument> OpenReport(const std::string& path, const std::string& shown,

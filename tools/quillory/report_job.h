@@ -8,10 +8,6 @@
 
 namespace quillory::cli {
 
-// True for a file named ".htm" or ".html", or one whose text starts with an
-// "<html" tag.
-bool LooksLikeReport(const std::string& name, const std::string& head);
-
 // Reads the report at `path` for printing; nullptr with the reason in *error
 // (naming the file as `shown`) when it cannot be read or holds nothing that
 // prints.

@@ -21,22 +21,6 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
-// The file's name at the top of every page, the page number at the foot.
-void AddPageMarks(const std::string& hostPath, const DocumentPrintOptions& options, DocumentFrame* frame) {
-  if (options.fileName) {
-    Paragraph name;
-    name.runs.push_back(Run{Run::Kind::kText, FromUtf8(std::filesystem::path(hostPath).filename().string()), {}});
-    frame->header.insert(frame->header.begin(), Block{std::move(name)});
-  }
-  if (options.pageNumbers) {
-    Paragraph number;
-    number.align = Align::kCenter;
-    number.runs.push_back(Run{Run::Kind::kText, u"Page ", {}});
-    number.runs.push_back(Run{Run::Kind::kPageNumber, {}, {}});
-    frame->footer.push_back(Block{std::move(number)});
-  }
-}
-
 PrintOutcome Refused(int result) {
   PrintOutcome outcome;
   outcome.result = result;
@@ -83,6 +67,22 @@ PrintOutcome PrintText(const std::string& hostPath, const DocumentPrintOptions& 
 }
 
 } // namespace
+
+// The file's name at the top of every page, the page number at the foot.
+void AddPageMarks(const std::string& hostPath, const DocumentPrintOptions& options, DocumentFrame* frame) {
+  if (options.fileName) {
+    Paragraph name;
+    name.runs.push_back(Run{Run::Kind::kText, FromUtf8(std::filesystem::path(hostPath).filename().string()), {}});
+    frame->header.insert(frame->header.begin(), Block{std::move(name)});
+  }
+  if (options.pageNumbers) {
+    Paragraph number;
+    number.align = Align::kCenter;
+    number.runs.push_back(Run{Run::Kind::kText, u"Page ", {}});
+    number.runs.push_back(Run{Run::Kind::kPageNumber, {}, {}});
+    frame->footer.push_back(Block{std::move(number)});
+  }
+}
 
 PrintOutcome PrintDocumentFile(std::u16string_view path, const DocumentPrintOptions& options) {
   const std::string hostPath = HostPath(path);

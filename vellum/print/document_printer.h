@@ -5,6 +5,9 @@
 // and the page number at the foot.
 #include "vellum/print/printer_job.h"
 
+#include "vellum/document/document.h"
+
+#include <string>
 #include <string_view>
 
 namespace quillory::vellum {
@@ -18,5 +21,9 @@ struct DocumentPrintOptions {
 // cannot be read, kPrintUnsupportedFile for any other kind of file,
 // kPrintNothingToPrint when it holds nothing; else the outcome of the print.
 PrintOutcome PrintDocumentFile(std::u16string_view path, const DocumentPrintOptions& options);
+
+// Adds the marks the options ask for to a document's frame: the last part
+// of `fileName` at the top of every page, "Page N" at the foot.
+void AddPageMarks(const std::string& fileName, const DocumentPrintOptions& options, DocumentFrame* frame);
 
 } // namespace quillory::vellum

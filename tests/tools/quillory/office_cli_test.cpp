@@ -40,7 +40,7 @@ TEST(OfficeCommandLine, PrintsASheetOrADocumentAndSaysWhyNot) {
 
   ProgramRun sheet = Quillory({"print", book, "--sheet", "Notes", "--no-gridlines"});
   ASSERT_EQ(sheet.status, 0) << sheet.all();
-  EXPECT_NE(sheet.output.find("Printed to"), std::string::npos) << sheet.all();
+  EXPECT_NE(sheet.output.find("Printed 1 page to"), std::string::npos) << sheet.all();
   EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png"))) << sheet.all();
   quillory::decode::DecodeResult pages = quillory::decode::DecodePcl(root.ReadFile("Testout.txt"));
   ASSERT_TRUE(pages.ok()) << pages.error;
@@ -56,9 +56,9 @@ TEST(OfficeCommandLine, PrintsASheetOrADocumentAndSaysWhyNot) {
   } refusals[] = {
       {{"print", book, "--sheet", "3"}, 1, "has no sheet \"3\""},
       {{"print", book, "--sheet", "0"}, 1, "has no sheet \"0\""},
-      {{"print", root.File("gone.ods").string()}, 1, "gone.ods: no such file"},
-      {{"print", book, "--no-file-name"}, 2, "--no-file-name is not for a spreadsheet"},
-      {{"print", root.File("letter.psw").string(), "--landscape"}, 2, "--landscape is not for a document"},
+      {{"print", root.File("gone.ods").string()}, 1, "gone.ods: No such file or directory"},
+      {{"print", book, "--no-file-name"}, 2, "--no-file-name is for documents (.psw and Word), and no file here is one"},
+      {{"print", root.File("letter.psw").string(), "--landscape"}, 2, "--landscape is for spreadsheets, and no file here is one"},
   };
   for (const auto& r : refusals) {
     ProgramRun run = Quillory(r.args);

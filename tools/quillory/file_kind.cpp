@@ -1,0 +1,133 @@
+#include "tools/quillory/file_kind.h"
+
+#include "vellum/sheet/spreadsheet_loader.h"
+
+#include <magic.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace quillory::cli {
+
+namespace {
+
+struct MagicCloser {
+  void operator()(magic_t cookie) const { magic_close(cookie); }
+};
+
+// One libmagic handle for the process: loading its database is the slow part.
+magic_t Magic() {
+  static std::unique_ptr<std::remove_pointer_t<magic_t>, MagicCloser> cookie = [] {
+    std::unique_ptr<std::remove_pointer_t<magic_t>, MagicCloser> opened(magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR));
+    if (opened && magic_load(opened.get(), nullptr) != 0) opened.reset();
+    return opened;
+  }();
+  return cookie.get();
+}
+
+std::string LowerExtension(const std::string& name) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
+
+// Text by our own measure, where libmagic calls a file binary for a stray
+// control character: a byte-order mark, or nine bytes in ten printable
+// ASCII, white space or parts of valid UTF-8 sequences.
+bool ReadsAsText(std::string_view bytes) {
+  if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF") || StartsWith(bytes, "\xEF\xBB\xBF")) return true;
+  size_t good = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      ++good;
+      ++i;
+      continue;
+    }
+    const size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    bool valid = length > 0 && i + length <= bytes.size();
+    for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    // A sequence cut off at the end of the head is given the benefit of the doubt.
+    if (length > 0 && i + length > bytes.size()) valid = true;
+    if (valid) {
+      good += std::min(length, bytes.size() - i);
+      i += length;
+    } else {
+      ++i;
+    }
+  }
+  return good * 10 >= bytes.size() * 9;
+}
+
+// The picture formats the image decoder reads.
+bool LooksLikeImage(std::string_view head) {
+  return StartsWith(head, "\x89PNG\r\n\x1A\n") || StartsWith(head, "\xFF\xD8\xFF") || StartsWith(head, "GIF87a") ||
+         StartsWith(head, "GIF89a") || StartsWith(head, "BM");
+}
+
+// Report markup: a file named ".htm" or ".html", or text that starts with an "<html" tag.
+bool LooksLikeReport(const std::string& name, std::string_view head) {
+  const std::string extension = LowerExtension(name);
+  if (extension == ".htm" || extension == ".html") return true;
+  size_t i = StartsWith(head, "\xEF\xBB\xBF") ? 3 : 0;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  return head.substr(i, 5) == "<html";
+}
+
+bool IsTextType(const std::string& type) {
+  return type.starts_with("text/") || type == "application/json" || type == "application/xml" ||
+         type == "image/svg+xml" || type == "application/x-empty";
+}
+
+} // namespace
+
+std::string MediaTypeOf(std::string_view bytes) {
+  magic_t magic = Magic();
+  const char* type = magic ? magic_buffer(magic, bytes.data(), bytes.size()) : nullptr;
+  return type ? std::string(type) : std::string("application/octet-stream");
+}
+
+FileKindFound FindFileKind(std::string_view head, const std::string& name, const SpreadsheetCheck& isSpreadsheet) {
+  FileKindFound found;
+  found.mediaType = MediaTypeOf(head);
+  const std::string& type = found.mediaType;
+  auto is = [&found](FileKind kind) {
+    found.kind = kind;
+    return found;
+  };
+  if (StartsWith(head, "%PDF-") || type == "application/pdf") return is(FileKind::kPdf);
+  if (type == "application/msword") return is(FileKind::kWord);
+  if (LooksLikeImage(head) && type.starts_with("image/")) return is(FileKind::kPicture);
+  const bool archive = StartsWith(head, "PK\x03\x04") || StartsWith(head, "\x1F\x8B");
+  const bool text = IsTextType(type) || ReadsAsText(head);
+  const bool xml = text && (type.find("xml") != std::string::npos || head.find("<?xml") != std::string_view::npos);
+  const bool csvName = LowerExtension(name) == ".csv";
+  if ((archive || xml || (text && csvName)) && isSpreadsheet) {
+    const std::string format = isSpreadsheet();
+    if (!format.empty() && (format != "CSV" || csvName)) return is(FileKind::kSpreadsheet);
+  }
+  if (!text || archive) return found;
+  if (LowerExtension(name) == ".psw") return is(FileKind::kDocument);
+  if (LooksLikeReport(name, head)) return is(FileKind::kReport);
+  return is(FileKind::kText);
+}
+
+FileKindFound FindFileKindOfFile(const std::string& path, const std::string& name) {
+  std::string head(64 * 1024, '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return FindFileKind(head, name, [&] {
+    vellum::Workbook book;
+    const vellum::LoadOutcome outcome = vellum::LoadSpreadsheetFile(path, &book);
+    return outcome.ok() ? outcome.format : std::string();
+  });
+}
+
+} // namespace quillory::cli
