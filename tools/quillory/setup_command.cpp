@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "printer_config/prn_config.h"
 #include "printer_setup/driver_catalog.h"
+#include "printer_setup/named_printers.h"
 #include "printer_setup/setup_writer.h"
 #include "tools/command_line/command_line.h"
 
@@ -31,6 +32,9 @@ constexpr std::string_view kUsage =
     "\n"
     "  --config FILE   show or write this file instead of prnt.cfg in the device root\n"
     "                  (print with it: `quillory print --config FILE ...`)\n"
+    "  --name NAME     show or write the printer named NAME, kept beside the default\n"
+    "                  one as printers/NAME.cfg in the device root (print on it:\n"
+    "                  `quillory print -d NAME ...`)\n"
     "  -h, --help      this text\n"
     "\n"
     "Port types: 0 the default device of the platform settings, 1 a serial line at\n"
@@ -40,6 +44,7 @@ constexpr std::string_view kUsage =
 const OptionSpec kOptions[] = {
     {"--show"},          {"--driver", "NAME"},  {"--paper", "PAPER"},   {"--margin", "INCHES"}, {"--port-type", "TYPE"},
     {"--port-name", "COMn"}, {"--baud", "N"},   {"--address", "HOST"}, {"--port", "N"},        {"--config", "FILE"},
+    {"--name", "NAME"},
 };
 
 constexpr const char* kWriteOptions[] = {"--driver", "--paper",   "--margin",  "--port-type",
@@ -124,19 +129,24 @@ int RunSetup(int argc, char** argv) {
   if (!parsed.arguments) return parsed.exitStatus;
   const Arguments& args = *parsed.arguments;
   if (!args.Positional().empty()) return UsageError("setup", "unexpected argument \"" + args.Positional()[0] + "\"");
-  if (auto file = args.Value("--config")) {
-    std::error_code ec;
-    const std::string path = std::filesystem::absolute(*file, ec).string();
-    if (path.empty()) return UsageError("setup", "--config takes a file name");
-    qyRedirectDevicePath(kConfigFileName, path.c_str());
-  }
+  if (args.Has("--config") && args.Has("--name"))
+    return UsageError("setup", "--config and --name each choose the configuration: give one of them");
+  std::string reason;
+  if (!setup::UsePrinterConfiguration(args.Value("--config"), args.Value("--name"), &reason))
+    return UsageError("setup", reason);
   const bool writes = std::any_of(std::begin(kWriteOptions), std::end(kWriteOptions),
                                   [&](const char* option) { return args.Has(option); });
   if (args.Has("--show")) {
     if (writes) return UsageError("setup", "--show does not go with options that write the configuration");
     return Show();
   }
-  if (writes) return Write(args);
+  if (writes) {
+    if (auto name = args.Value("--name")) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(setup::NamedPrinterPath(*name)).parent_path(), ec);
+    }
+    return Write(args);
+  }
   return ListAll();
 }
 

@@ -1,0 +1,233 @@
+// `quillory print` as users of lp meet it: every file goes the way its
+// content says (PDF pages rendered, a Word document's words, spreadsheets as
+// tables, whatever the name or the order), anything else is refused before
+// the printer is opened, and one set of options serves every kind of file.
+#include "tests/imgdecmp/image_writers.h"
+#include "tests/support/spreadsheet_writers.h"
+#include "tests/support/zip_writer.h"
+#include "tests/tools/quillory/cli_fixture.h"
+#include "tools/simulators/oneil_8i_simulator.h"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+using namespace quillory::test;
+
+namespace {
+
+std::string Sample(const std::string& name) {
+  std::ifstream in(std::string(QY_SAMPLES_DIR) + "/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Which cells of a grid of `cell` x `cell` dots hold ink.
+std::vector<bool> InkGrid(int width, int height, int cell, const std::function<bool(int, int)>& dark) {
+  const int columns = (width + cell - 1) / cell, rows = (height + cell - 1) / cell;
+  std::vector<bool> grid(static_cast<size_t>(columns * rows), false);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (dark(x, y)) grid[static_cast<size_t>((y / cell) * columns + x / cell)] = true;
+  return grid;
+}
+
+class FileKinds : public CommandLine {
+protected:
+  // The first page of the sample PDF as poppler itself renders it at
+  // 300 dpi, scaled as the print fits it to the page's 2400 dots.
+  std::vector<bool> ReferenceInk(int pageWidth, int pageHeight, int cell) {
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(std::string(QY_SAMPLES_DIR) + "/sample-document.pdf"));
+    EXPECT_TRUE(pdf);
+    if (!pdf) return {};
+    std::unique_ptr<poppler::page> page(pdf->create_page(0));
+    const double dpi = 300.0 * pageWidth / (page->page_rect().width() / 72.0 * 300.0);
+    poppler::page_renderer renderer;
+    poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    image = image.copy();
+    const int width = std::min(image.width(), pageWidth), height = std::min(image.height(), pageHeight);
+    return InkGrid(width, height, cell, [&](int x, int y) {
+      const auto* row = reinterpret_cast<const uint8_t*>(image.const_data() + static_cast<ptrdiff_t>(y) * image.bytes_per_row());
+      const uint8_t* p = row + 4 * x; // BGRA
+      return (p[0] + p[1] + p[2]) / 3 < 128;
+    });
+  }
+};
+
+TEST_F(FileKinds, EachFileGoesTheWayItsContentSays) {
+  // The sample PDF: two pages, drawn where poppler draws them.
+  const std::string pdf = File("report.pdf", Sample("sample-document.pdf"));
+  ProgramRun printed = Quillory({"print", pdf});
+  ASSERT_EQ(printed.status, 0) << printed.all();
+  EXPECT_TRUE(Contains(printed.output, "Printed 2 pages")) << printed.output;
+  const std::vector<quillory::decode::PageImage> pages = PclPages();
+  ASSERT_EQ(pages.size(), 2u);
+  constexpr int kCell = 40;
+  const auto& first = pages[0];
+  const std::vector<bool> printedInk =
+      InkGrid(first.width, first.height, kCell, [&](int x, int y) { return first.Dot(x, y); });
+  const std::vector<bool> reference = ReferenceInk(first.width, first.height, kCell);
+  ASSERT_EQ(printedInk.size(), reference.size());
+  int inked = 0, agree = 0;
+  for (size_t i = 0; i < reference.size(); ++i) {
+    if (!reference[i] && !printedInk[i]) continue;
+    ++inked;
+    if (reference[i] == printedInk[i]) ++agree;
+  }
+  EXPECT_GT(inked, 20) << "the page has words on it";
+  EXPECT_GE(agree * 10, inked * 9) << agree << " of " << inked << " inked cells in the same places";
+
+  // A text then a spreadsheet, and an Excel 2003 XML book: each prints as
+  // itself, on a printer that takes text so the words can be read back.
+  Setup({"--driver", "drv-lineprinter", "--port-type", "4"});
+  const std::string notes = File("notes.txt", "Shopping notes\n");
+  const std::string book = File("budget.ods", WriteOds(BudgetBook()));
+  ProgramRun both = Quillory({"print", notes, book});
+  ASSERT_EQ(both.status, 0) << both.all();
+  std::string stream = root_.ReadFile("Testout.txt");
+  EXPECT_TRUE(Contains(stream, "Shopping notes")) << stream;
+  EXPECT_TRUE(Contains(stream, "Rent")) << stream;
+  EXPECT_FALSE(Contains(stream, "PK")) << "the archive's bytes never reach the printer";
+
+  ProgramRun xml = Quillory({"print", File("budget.xml", WriteExcel2003Xml(BudgetBook()))});
+  ASSERT_EQ(xml.status, 0) << xml.all();
+  stream = root_.ReadFile("Testout.txt");
+  EXPECT_TRUE(Contains(stream, "Rent")) << stream;
+  EXPECT_FALSE(Contains(stream, "<Row")) << stream;
+
+  // The sample Word document: its words.
+  ProgramRun word = Quillory({"print", File("letter.doc", Sample("sample-letter.doc"))});
+  ASSERT_EQ(word.status, 0) << word.all();
+  stream = root_.ReadFile("Testout.txt");
+  EXPECT_TRUE(Contains(stream, "Dear customer,")) << stream;
+  EXPECT_TRUE(Contains(stream, "letter.doc")) << "the file name heads the page";
+}
+
+TEST_F(FileKinds, RefusesWhatItCannotPrintBeforeThePrinterIsOpened) {
+  std::mt19937 random(22);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string says;
+  } cases[] = {
+      {"archive.zip", MakeZip({{"readme.txt", "hello"}}), "archive.zip: cannot print application/zip"},
+      {"x.png", noise, "x.png: cannot print application/octet-stream"},
+      {"empty.txt", "", "empty.txt: it is empty"},
+      {"sheet.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), "sheet.xls: cannot print"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each refusal comes before the printer is opened: the previous job's
+    // stream stays as it was.
+    root_.WriteFile("Testout.txt", "previous job");
+    const std::string good = File("good.txt", "fine\n");
+    ProgramRun run = Quillory({"print", good, File(c.name, c.bytes)});
+    EXPECT_EQ(run.status, 1) << run.all();
+    EXPECT_TRUE(Contains(run.errors, c.says)) << run.errors;
+    EXPECT_EQ(root_.ReadFile("Testout.txt"), "previous job");
+  }
+}
+
+TEST_F(FileKinds, OneSetOfOptionsForEveryKindOfFile) {
+  const std::string text = File("a.txt", "text\n");
+  const std::string pdf = File("b.pdf", Sample("sample-document.pdf"));
+  const std::string book = File("c.ods", WriteOds(BudgetBook()));
+  const std::string letter = File("d.doc", Sample("sample-letter.doc"));
+  // Usage errors: exit 2, and nothing written (no default configuration either).
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } usage[] = {
+      {{"print", "--pages", "1", text}, "--pages is for PDF, and no file here is one"},
+      {{"print", "--pages", "3-1", pdf}, "--pages takes pages and ranges"},
+      {{"print", "--sheet", "2", pdf}, "--sheet is for spreadsheets"},
+      {{"print", "--fit", book}, "--fit is for pictures and PDF"},
+      {{"print", "--no-file-name", text}, "--no-file-name is for documents"},
+      {{"print", "--font", "Arial", pdf}, "--font is for text"},
+      {{"print", "-d", "office", "--config", "x.cfg", text}, "give one of them"},
+      {{"print", "-d", "../up", text}, "is not a printer name"},
+      {{"print", "--bogus", text}, "unknown option"},
+  };
+  for (const auto& u : usage) {
+    SCOPED_TRACE(u.args[1]);
+    ProgramRun run = Quillory(u.args);
+    EXPECT_EQ(run.status, 2) << run.all();
+    EXPECT_TRUE(Contains(run.errors, u.says)) << run.errors;
+    EXPECT_FALSE(Exists("prnt.cfg"));
+    EXPECT_FALSE(Exists("Testout.txt"));
+  }
+  // Accepted where they apply, whatever else is in the job.
+  ProgramRun copies = Quillory({"print", "-n", "2", "--pages", "2", "--no-preview", pdf, text});
+  ASSERT_EQ(copies.status, 0) << copies.all();
+  EXPECT_TRUE(Contains(copies.output, "Printed 4 pages")) << copies.output;
+  EXPECT_FALSE(Exists("Testout.png"));
+  ProgramRun sheet = Quillory({"print", "--sheet", "Notes", "--no-gridlines", "--no-page-numbers", book, letter});
+  EXPECT_EQ(sheet.status, 0) << sheet.all();
+  ProgramRun outOfRange = Quillory({"print", "--pages", "5-", pdf});
+  EXPECT_EQ(outOfRange.status, 1);
+  EXPECT_TRUE(Contains(outOfRange.errors, "it has 2 pages, none of those --pages names")) << outOfRange.errors;
+
+  // A named printer, beside the default one.
+  ASSERT_EQ(Quillory({"setup", "--name", "labels", "--driver", "drv-lineprinter", "--port-type", "4"}).status, 0);
+  EXPECT_TRUE(Exists("printers/labels.cfg"));
+  ProgramRun named = Quillory({"print", "-d", "labels", letter});
+  ASSERT_EQ(named.status, 0) << named.all();
+  EXPECT_TRUE(Contains(root_.ReadFile("Testout.txt"), "Dear customer,"));
+  ProgramRun unknown = Quillory({"print", "--printer", "office", text});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(Contains(unknown.errors, "no printer named \"office\" is set up")) << unknown.errors;
+}
+
+TEST_F(FileKinds, APictureTallerThanThePageGoesOnToMorePages) {
+  // 1200 x 9000 dots, a black bar across every 1000th row: on Letter pages
+  // of 3120 rows it takes three pages, and every bar prints once.
+  PngSpec spec;
+  spec.width = 1200;
+  spec.height = 9000;
+  spec.colorType = 0; // grey
+  for (int y = 0; y < spec.height; ++y) spec.rows.push_back(Bytes(1200, y % 1000 < 10 ? 0 : 255));
+  const Bytes png = WritePng(spec);
+  const std::string tall = File("tall.png", std::string(png.begin(), png.end()));
+  ProgramRun run = Quillory({"print", "--halftone", "threshold", tall});
+  ASSERT_EQ(run.status, 0) << run.all();
+  EXPECT_TRUE(Contains(run.output, "Printed 3 pages")) << run.output;
+  std::vector<quillory::decode::PageImage> pages = PclPages();
+  ASSERT_EQ(pages.size(), 3u);
+  int bars = 0;
+  for (const auto& page : pages)
+    for (int y = 0; y < page.height; ++y)
+      if (page.Dot(600, y) && (y == 0 || !page.Dot(600, y - 1))) ++bars;
+  EXPECT_EQ(bars, 9);
+
+  ProgramRun fit = Quillory({"print", "--fit", tall});
+  ASSERT_EQ(fit.status, 0) << fit.all();
+  EXPECT_TRUE(Contains(fit.output, "Printed 1 page")) << fit.output;
+}
+
+TEST_F(FileKinds, APrinterOutOfPaperGetsNothing) {
+  root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
+  quillory::sim::Oneil8iSimulator oneil(quillory::sim::Oneil8iStatus::PaperOut);
+  ASSERT_TRUE(oneil.StartTcp());
+  Setup({"--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port",
+         std::to_string(oneil.port())});
+  ProgramRun run = Quillory({"print", File("note.txt", "Never printed\n")});
+  oneil.Stop();
+  EXPECT_EQ(run.status, 1) << run.all();
+  EXPECT_TRUE(Contains(run.errors, "out of paper")) << run.errors;
+  EXPECT_TRUE(Contains(run.errors, "nothing was sent")) << run.errors;
+  EXPECT_FALSE(Contains(run.output, "Printed")) << run.output;
+  for (const auto& e : oneil.events()) EXPECT_NE(e.kind, quillory::sim::Oneil8iEvent::Kind::Line) << e.text;
+}
+
+} // namespace
