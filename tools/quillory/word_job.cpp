@@ -24,7 +24,9 @@ bool WordDocumentText(const std::string& path, TemporaryFiles& temporaries, std:
   }
   std::error_code ec;
   const std::string absolute = std::filesystem::absolute(path, ec).string();
-  const server::ChildLimits limits{std::chrono::seconds(60), 256ull << 20, 1ull << 30};
+  server::ChildLimits limits;
+  limits.time = std::chrono::seconds(60);
+  limits.maxOutputBytes = 256ull << 20;
   const server::ChildResult run = server::RunChild({antiword, "-w", "0", "-m", "UTF-8.txt", absolute},
                                                    {std::string("PATH=") + kSearchPath, "LC_ALL=C.UTF-8"}, limits);
   if (!run.started) {
