@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -82,6 +83,44 @@ int qyRedirectDevicePath(const char* devicePath, const char* hostPath) {
   return 0;
 }
 
+namespace {
+
+// The user's documents folder as the desktop names it: XDG_DOCUMENTS_DIR in
+// ${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs, else ~/Documents; only an
+// existing folder other than the home folder itself counts. Empty when the
+// device root was moved (QUILLORY_DEVICE_ROOT): such a root is a device of
+// its own and keeps its documents inside.
+std::string DesktopDocumentsFolder() {
+  if (const char* root = std::getenv("QUILLORY_DEVICE_ROOT"); root && *root) return {};
+  const char* homeVariable = std::getenv("HOME");
+  if (!homeVariable || !*homeVariable) return {};
+  const std::string home = homeVariable;
+  std::string candidate = home + "/Documents";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::ifstream dirs((config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs");
+  for (std::string line; std::getline(dirs, line);) {
+    // XDG_DOCUMENTS_DIR="$HOME/Documents" (a path relative to the home
+    // folder or an absolute one, in double quotes)
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    if (line.rfind(key, 0) != 0) continue;
+    const size_t end = line.find('"', key.size());
+    if (end == std::string::npos) continue;
+    std::string value = line.substr(key.size(), end - key.size());
+    if (value.rfind("$HOME", 0) == 0)
+      value = home + value.substr(5);
+    else if (value.empty() || value[0] != '/')
+      continue;
+    candidate = value;
+  }
+  while (candidate.size() > 1 && candidate.back() == '/') candidate.pop_back();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(candidate, ec)) return {};
+  if (std::filesystem::equivalent(candidate, home, ec)) return {};
+  return candidate;
+}
+
+} // namespace
+
 int qySpecialFolder(int folder, char* buffer, int capacity) {
   const char* key = nullptr;
   const char* name = nullptr;
@@ -94,6 +133,8 @@ int qySpecialFolder(int folder, char* buffer, int capacity) {
   std::string path;
   if (qyGetPlatformSetting("folders", key, nullptr, configured, sizeof configured) > 0)
     path = Resolve(configured);
+  else if (folder == QY_FOLDER_PERSONAL && !(path = DesktopDocumentsFolder()).empty())
+    return CopyOut(path, buffer, capacity);
   else
     path = EnsureFolder(RootFolder()) + "/" + name;
   return CopyOut(EnsureFolder(path), buffer, capacity);

@@ -32,4 +32,8 @@ enum {
 };
 
 // Host path of a special folder; created when missing. Returns the length or -1.
+// The personal folder is the one [folders] personal= names; else the user's
+// documents folder of the desktop (XDG_DOCUMENTS_DIR, or ~/Documents) when it
+// exists and the device root is the default one; else "My Documents" in the
+// device root.
 QY_EXPORT int qySpecialFolder(int folder, char* buffer, int capacity);
