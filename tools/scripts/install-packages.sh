@@ -25,6 +25,8 @@ packages=(
   libmagic-dev libicu-dev
   # the office application and the printer set-up program, tested under Xvfb
   qt6-base-dev qt6-base-dev-tools xvfb xauth imagemagick adwaita-icon-theme
+  # the end-to-end tests type into the real programs under Xvfb
+  xdotool
   # mail stores: messages read with GMime, IMAP through libcurl; the tests' real IMAP server
   libgmime-3.0-dev libcurl4-openssl-dev dovecot-imapd
   # the shared user store and the tests' real database server
