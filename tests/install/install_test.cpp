@@ -116,7 +116,15 @@ TEST(InstalledTree, ThePythonPackagePrintsThroughTheInstalledLibraries) {
       "with quillory.Printer('file://" + stream.string() + "', driver='drv-star-tsp') as p:\n"
       "    p.row('TOTAL', '22.82')\n"
       "    p.qr('R-000123')\n";
-  ProgramRun run = RunProgram("/usr/bin/env", {"PYTHONPATH=" + packages.string(), "/usr/bin/python3", "-c", script});
+  std::vector<std::string> command{"PYTHONPATH=" + packages.string()};
+  if (std::string preload = QY_PYTHON_PRELOAD; !preload.empty()) {
+    // Memory errors only: the leak checker is not reliable in a preloaded interpreter.
+    command.push_back("LD_PRELOAD=" + preload);
+    command.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    command.push_back("PYTHONMALLOC=malloc");
+  }
+  command.insert(command.end(), {"/usr/bin/python3", "-c", script});
+  ProgramRun run = RunProgram("/usr/bin/env", command);
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   EXPECT_EQ(run.output.rfind(packages.string(), 0), 0u) << run.output;
   ASSERT_TRUE(fs::is_regular_file(stream));

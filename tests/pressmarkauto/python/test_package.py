@@ -29,7 +29,10 @@ def preview(stream_path, language):
 
 
 def barcodes(png):
-    found = subprocess.run(["zbarimg", "-q", png], capture_output=True, text=True, timeout=60)
+    """What zbar reads off a page, run without the sanitizer runtime that the
+    sanitizer build preloads into the tests."""
+    plain = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "PYTHONMALLOC")}
+    found = subprocess.run(["zbarimg", "-q", png], capture_output=True, text=True, timeout=60, env=plain)
     return sorted(found.stdout.split("\n")[:-1]) if found.returncode == 0 else []
 
 
