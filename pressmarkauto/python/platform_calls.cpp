@@ -1,15 +1,21 @@
-// What the Python package needs of the platform beside the automation
-// objects: the printer a script names is used for this process only (its
-// configuration file, port settings and output file), the reason of the last
-// failure, the renderer for report markup, and barcode symbols as modules
-// for printers that draw no barcodes of their own.
+// What the Python package needs beside the automation objects: the printer a
+// script names is set up and used for this process only (its configuration
+// file, port settings and output file), the installed drivers, result codes
+// in words and the reason of the last failure, the server's registration,
+// the renderer for report markup, and barcode symbols as modules for
+// printers that draw no barcodes of their own.
 #include "pressmarkauto/python/platform_calls.h"
 
+#include "platform/com/com_interfaces.h"
 #include "platform/error_detail.h"
 #include "platform/loader.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "printer_config/prn_config.h"
+#include "printer_setup/driver_catalog.h"
+#include "printer_setup/result_text.h"
+#include "printer_setup/setup_writer.h"
 #include "vellum/layout/barcode_symbol.h"
 
 #include <pybind11/stl.h>
@@ -85,9 +91,56 @@ std::vector<py::tuple> BarcodeKindList() {
   return kinds;
 }
 
+// Writes the printer configuration file `path` from the choices, as every
+// set-up front end does; "prnt.cfg" stands for that file afterwards.
+// Returns (fault, reason, warnings): fault 0 when it was written.
+py::tuple WriteSetup(const std::string& path, const std::string& driver, const std::optional<std::string>& paper,
+                     const std::optional<std::string>& margin, int portType, const std::optional<std::string>& portName,
+                     const std::optional<std::string>& baudRate, const std::optional<std::string>& address,
+                     const std::optional<std::string>& port) {
+  RedirectDevicePath(quillory::kConfigFileName, path);
+  quillory::setup::PrinterChoices choices{driver, paper, margin, portType, portName, baudRate, address, port};
+  const quillory::setup::SetupOutcome outcome = quillory::setup::WritePrinterSetup(choices);
+  return py::make_tuple(static_cast<int>(outcome.fault), outcome.reason, outcome.warnings);
+}
+
+// The driver library the configuration "prnt.cfg" stands for names, or None
+// when there is no readable configuration.
+std::optional<std::string> ConfiguredDriver() {
+  quillory::PrnConfig config;
+  if (!quillory::ReadConfig(&config)) return std::nullopt;
+  return quillory::setup::DriverDisplayName(quillory::ToUtf8(config.driverLibrary));
+}
+
+// (library, printer name, papers, margins) of every installed driver.
+std::vector<py::tuple> Drivers() {
+  std::vector<py::tuple> drivers;
+  for (const auto& d : quillory::setup::ListDrivers())
+    drivers.push_back(py::make_tuple(d.library, d.printerName, d.papers, d.margins));
+  return drivers;
+}
+
+// Registers the automation server installed beside the libraries; "" when
+// that worked, else why not.
+std::string RegisterServer() {
+  QyLibrary server = qyLoadLibrary("PressmarkAuto");
+  if (!server) return "the automation server PressmarkAuto.so cannot be loaded";
+  auto call = reinterpret_cast<PFN_DllRegisterServer>(qyGetProcAddress(server, "DllRegisterServer"));
+  const HRESULT hr = call ? call() : CO_E_ERRORINDLL;
+  qyFreeLibrary(server);
+  return FAILED(hr) ? "registering the automation server PressmarkAuto.so failed" : "";
+}
+
 } // namespace
 
 void AddPlatformCalls(py::module_& m) {
+  m.def("_write_setup", &WriteSetup, py::arg("path"), py::arg("driver"), py::arg("paper"), py::arg("margin"),
+        py::arg("port_type"), py::arg("port_name"), py::arg("baud_rate"), py::arg("address"), py::arg("port"),
+        "Writes a printer configuration file; (fault, reason, warnings), fault 0 when written.");
+  m.def("_configured_driver", &ConfiguredDriver, "The driver the printer configuration names, or None.");
+  m.def("_drivers", &Drivers, "The installed drivers: (library, printer, papers, margins).");
+  m.def("_result_text", &quillory::setup::MeaningOfResult, py::arg("code"), "What a result code means.");
+  m.def("_register_server", &RegisterServer, "Registers the automation server; \"\" or why it failed.");
   m.def("_device_root", &DeviceRoot, "Host path of the device root folder.");
   m.def("_redirect_device_path", &RedirectDevicePath, py::arg("device_path"), py::arg("host_path"),
         "Makes a device path (\"prnt.cfg\", \"Testout.txt\") stand for a host file in this process; "

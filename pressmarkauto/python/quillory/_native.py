@@ -1,12 +1,10 @@
 """The pieces below the package: the automation module ``pressmarkauto``,
-the ``quillory`` program that writes printer configurations, and the
-registration of the automation server."""
+which also sets printers up, lists the drivers and registers the automation
+server, all in this process."""
 from __future__ import annotations
 
 import os
-import shutil
-import subprocess
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional, Tuple
 
 from .errors import NotConfigured, PrinterError
 
@@ -19,53 +17,35 @@ except ImportError:  # pragma: no cover - only in a broken installation
 
 module: Any = _module
 
-_PROGRAM_TIMEOUT = 120
-
-
-def program() -> str:
-    """The ``quillory`` program that belongs to the module: the build tree's
-    bin/ folder, the installation's bin/ folder, then the search path."""
-    here = os.path.dirname(os.path.abspath(module.__file__))
-    for candidate in (os.path.join(here, os.pardir, "bin", "quillory"),
-                      os.path.join(here, os.pardir, os.pardir, os.pardir, "bin", "quillory")):
-        candidate = os.path.normpath(candidate)
-        if os.access(candidate, os.X_OK):
-            return candidate
-    found = shutil.which("quillory")
-    if not found:
-        raise PrinterError("the quillory program was not found beside the pressmarkauto module "
-                           f"({here}) nor on PATH")
-    return found
-
-
-def run_program(arguments: List[str], what: str) -> str:
-    """Runs ``quillory`` with the arguments; a failure raises with what it said."""
-    command = [program(), *arguments]
-    try:
-        run = subprocess.run(command, capture_output=True, text=True, timeout=_PROGRAM_TIMEOUT)
-    except (OSError, subprocess.TimeoutExpired) as error:
-        raise PrinterError(f"{what}: {command[0]} could not be run: {error}") from None
-    if run.returncode != 0:
-        said = (run.stderr or run.stdout).strip().splitlines()
-        reason = said[0] if said else f"exit status {run.returncode}"
-        for prefix in ("quillory setup: ", "quillory: "):
-            if reason.startswith(prefix):
-                reason = reason[len(prefix):]
-        if "no printer is set up" in reason or "does not exist" in reason:
-            raise NotConfigured(f"{what}: {reason}", 13)
-        raise PrinterError(f"{what}: {reason}")
-    return run.stdout
+# How the set-up writer says why it wrote nothing.
+_BAD_CHOICE, _REFUSED, _WRITE_FAILED = 1, 2, 3
 
 
 def write_configuration(path: str, driver: str, paper: Optional[str], margin: Optional[str],
-                        port_arguments: List[str]) -> None:
-    """Writes a printer configuration file as ``quillory setup`` does."""
-    arguments = ["setup", "--config", path, "--driver", driver]
-    if paper is not None:
-        arguments += ["--paper", paper]
-    if margin is not None:
-        arguments += ["--margin", margin]
-    run_program(arguments + port_arguments, f"cannot set up {driver}")
+                        port: Dict[str, Any]) -> List[str]:
+    """Writes a printer configuration file as ``quillory setup`` does; the
+    warnings it has for the user. ``prnt.cfg`` stands for that file afterwards."""
+    fault, reason, warnings = module._write_setup(
+        path, driver, paper, margin, int(port["port_type"]), port.get("port_name"), port.get("baud_rate"),
+        port.get("address"), port.get("port"))
+    if fault == _WRITE_FAILED:
+        raise PrinterError(f"cannot write the printer configuration {path}: {reason}")
+    if fault != 0:
+        raise ValueError(f"cannot set up {driver}: {reason}")
+    return list(warnings)
+
+
+def configured_driver(path: str) -> str:
+    """The driver that the configuration ``prnt.cfg`` stands for names."""
+    driver = module._configured_driver()
+    if driver is None:
+        raise NotConfigured(f"the printer configuration is unreadable: {path} is not a printer configuration "
+                            "written by `quillory setup`", 13)
+    return str(driver)
+
+
+def drivers() -> List[Tuple[str, str, List[str], List[str]]]:
+    return list(module._drivers())
 
 
 def create(prog_id: str) -> Any:
@@ -75,7 +55,9 @@ def create(prog_id: str) -> Any:
     except module.DispatchError as error:
         if "registered" not in str(error):
             raise PrinterError(f"cannot create {prog_id}: {error}") from None
-    run_program(["register"], "cannot register the automation server")
+    failure = module._register_server()
+    if failure:
+        raise PrinterError(f"cannot create {prog_id}: {failure}")
     try:
         return module.Dispatch(prog_id)
     except module.DispatchError as error:

@@ -13,7 +13,7 @@ from __future__ import annotations
 import os
 import re
 from dataclasses import dataclass, field
-from typing import Dict, List, Optional, Tuple
+from typing import Any, Dict, Optional, Tuple
 from urllib.parse import parse_qs, unquote, urlsplit
 
 __all__ = ["Address", "parse_address"]
@@ -29,12 +29,12 @@ SERIAL_PORT_NAME = "COM1"
 
 @dataclass(frozen=True)
 class Address:
-    """A parsed printer address: the port settings for the configuration, the
-    platform settings to use in this process and device paths that stand for
-    host files in this process."""
+    """A parsed printer address: the port of its printer configuration
+    (``port_type`` and what that type needs), the platform settings to use in
+    this process and device paths that stand for host files in this process."""
 
     uri: str
-    setup: List[str]
+    port: Dict[str, Any]
     settings: Dict[Tuple[str, str], str] = field(default_factory=dict)
     redirects: Dict[str, str] = field(default_factory=dict)
 
@@ -68,7 +68,7 @@ def parse_address(uri: str) -> Address:
             raise ValueError(f"{uri}: the port must be a number from 1 to 65535") from None
         if not 1 <= port <= 65535:
             raise ValueError(f"{uri}: the port must be a number from 1 to 65535")
-        return Address(uri, ["--port-type", "2", "--address", parts.hostname, "--port", str(port)])
+        return Address(uri, {"port_type": 2, "address": parts.hostname, "port": str(port)})
     if scheme == "serial":
         device = _absolute_path(uri, parts.netloc, parts.path, "the serial device")
         query = parse_qs(parts.query)
@@ -83,21 +83,21 @@ def parse_address(uri: str) -> Address:
                 baud = 0
             if baud not in _BAUD_RATES:
                 raise ValueError(f"{uri}: baud must be one of {', '.join(map(str, _BAUD_RATES))}")
-        return Address(uri, ["--port-type", "3", "--port-name", SERIAL_PORT_NAME, "--baud", str(baud)],
+        return Address(uri, {"port_type": 3, "port_name": SERIAL_PORT_NAME, "baud_rate": str(baud)},
                        settings={("ports", SERIAL_PORT_NAME): device})
     if scheme == "device":
         device = _absolute_path(uri, parts.netloc, parts.path, "the device")
-        return Address(uri, ["--port-type", "0"], settings={("ports", "default"): device})
+        return Address(uri, {"port_type": 0}, settings={("ports", "default"): device})
     if scheme == "file":
         path = _absolute_path(uri, parts.netloc, parts.path, "the file")
         if os.path.isdir(path):
             raise ValueError(f"{uri}: {path} is a folder, not a file")
-        return Address(uri, ["--port-type", "4"], redirects={"Testout.txt": path})
+        return Address(uri, {"port_type": 4}, redirects={"Testout.txt": path})
     if scheme == "spooler":
         queue = unquote(parts.netloc or parts.path.lstrip("/"))
         if not _QUEUE_NAME.match(queue):
             raise ValueError(f"{uri}: {queue!r} is not a print queue name (letters, digits, '_', '.', '-', '@')")
-        return Address(uri, ["--port-type", "5"], settings={("spooler", "command"): f"lp -o raw -d {queue}"})
+        return Address(uri, {"port_type": 5}, settings={("spooler", "command"): f"lp -o raw -d {queue}"})
     raise ValueError(f"{uri}: unknown kind of address {parts.scheme!r} "
                      "(tcp://, serial://, device://, file:// or spooler://)")
 

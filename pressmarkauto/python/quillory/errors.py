@@ -60,28 +60,6 @@ class NotConfigured(PrinterError):
     """No printer is set up, and none was named (result 13)."""
 
 
-# What the printer results mean, in the words a user needs.
-_RESULT_TEXTS: Dict[int, str] = {
-    1: "the driver was given no job",
-    2: "no print job is open",
-    3: "a print job is already open",
-    5: "the printer could not carry it out (memory, an image or text that did not fit)",
-    7: "the printer could not be reached or did not take the whole job",
-    8: "there is nothing to print",
-    9: "the printer does not support it",
-    10: "the printer does not support that option or barcode",
-    13: "the printer driver could not be loaded",
-    17: "the printer reported a fault or an answer that was not understood",
-    21: "the printer did not answer",
-    23: "the printer's port failed",
-    100: "the printer is offline",
-    101: "the printer is out of paper",
-    102: "the printer has a paper jam",
-    103: "the printer cover is open",
-    104: "the printer has timed out",
-    105: "the print job was cancelled",
-}
-
 _RESULT_CLASSES: Dict[int, Type[PrinterError]] = {
     7: ConnectionFailed, 23: ConnectionFailed, 9: Unsupported, 10: Unsupported, 13: NotConfigured,
     100: Offline, 101: OutOfPaper, 102: PaperJam, 103: CoverOpen, 104: TimedOut, 105: Cancelled,
@@ -90,7 +68,8 @@ _RESULT_CLASSES: Dict[int, Type[PrinterError]] = {
 
 def result_text(code: int) -> str:
     """What a printer result code means ("the printer is out of paper")."""
-    return _RESULT_TEXTS.get(code, f"printing failed (result {code})")
+    from ._native import module  # the one table the command line and the application use too
+    return str(module._result_text(code))
 
 
 def error_for(code: int, what: str, detail: str = "", printer: Optional[str] = None) -> PrinterError:

@@ -56,38 +56,7 @@ class Driver(NamedTuple):
 
 def drivers() -> List[Driver]:
     """Every installed printer driver, with its printer name, papers and margins."""
-    listing = _native.run_program(["setup"], "cannot list the printer drivers")
-    found: List[Driver] = []
-    name, printer = "", ""
-    papers: List[str] = []
-    margins: List[str] = []
-
-    def quoted(text: str) -> List[str]:
-        return [item.strip().strip('"') for item in text.split('", "')] if text.strip() else []
-
-    for line in listing.splitlines() + [""]:
-        if line and not line.startswith(" "):
-            if name:
-                found.append(Driver(name, printer, papers, margins))
-            name, printer, papers, margins = line.strip(), "", [], []
-        elif line.strip().startswith("printer:"):
-            printer = line.split(":", 1)[1].strip().rsplit(" (version", 1)[0]
-        elif line.strip().startswith("papers:"):
-            papers = quoted(line.split(":", 1)[1])
-        elif line.strip().startswith("margins:"):
-            margins = quoted(line.split(":", 1)[1])
-    if name:
-        found.append(Driver(name, printer, papers, margins))
-    return found
-
-
-def _configured_driver(config_path: Optional[str]) -> str:
-    arguments = ["setup", "--show"] + (["--config", config_path] if config_path else [])
-    shown = _native.run_program(arguments, "cannot read the printer configuration")
-    for line in shown.splitlines():
-        if line.startswith("driver:"):
-            return line.split(":", 1)[1].strip()
-    raise PrinterError("the printer configuration names no driver")
+    return [Driver(name, printer, list(papers), list(margins)) for name, printer, papers, margins in _native.drivers()]
 
 
 class Printer:
@@ -151,6 +120,8 @@ class Printer:
         self._face = _DEFAULT_FACE
         self._size = _DEFAULT_SIZE
         self._description = address or config or "the configured printer"
+        #: What setting the printer up had to say (a serial device that is not there now).
+        self.warnings: List[str] = []
 
     @classmethod
     def named(cls, name: str) -> "Printer":
@@ -218,8 +189,9 @@ class Printer:
         if self._address is not None:
             self._private_folder = tempfile.mkdtemp(prefix="quillory-printer-")
             config = os.path.join(self._private_folder, "prnt.cfg")
-            _native.write_configuration(config, self._driver_name, self._paper, self._margin, self._address.setup)
-            self._redirect("prnt.cfg", config)
+            self._redirected.append("prnt.cfg")
+            self.warnings = _native.write_configuration(config, self._driver_name, self._paper, self._margin,
+                                                        self._address.port)
             if "Testout.txt" in self._address.redirects:
                 self._start_output_file(self._address.redirects["Testout.txt"])
             for (section, key), value in self._address.settings.items():
@@ -227,15 +199,15 @@ class Printer:
                 self._overridden.append((section, key))
         elif self._config is not None:
             self._redirect("prnt.cfg", self._config)
-            self._driver_name = _configured_driver(self._config)
+            self._driver_name = _native.configured_driver(self._config)
         else:
-            root = module._device_root()
-            if not os.path.isfile(os.path.join(root, "prnt.cfg")):
+            config = os.path.join(module._device_root(), "prnt.cfg")
+            if not os.path.isfile(config):
                 raise NotConfigured(
-                    f"no printer is set up: {os.path.join(root, 'prnt.cfg')} does not exist; set one up with "
+                    f"no printer is set up: {config} does not exist; set one up with "
                     "`quillory setup --driver NAME ...`, or name one: "
                     "quillory.Printer('tcp://HOST:9100', driver='drv-pcl')", 13)
-            self._driver_name = _configured_driver(None)
+            self._driver_name = _native.configured_driver(config)
 
     def _start_output_file(self, target: str) -> None:
         # Each job the printer opens (the renderer's among them) writes a

@@ -190,20 +190,20 @@ def test_a_picture_is_dithered_and_fit_to_the_page(folder):
 
 
 ADDRESSES = [
-    ("tcp://192.0.2.10:9100", ["--port-type", "2", "--address", "192.0.2.10", "--port", "9100"], {}, {}),
-    ("tcp://printer.local", ["--port-type", "2", "--address", "printer.local", "--port", "9100"], {}, {}),
-    ("serial:///dev/ttyUSB0?baud=19200", ["--port-type", "3", "--port-name", "COM1", "--baud", "19200"],
+    ("tcp://192.0.2.10:9100", {"port_type": 2, "address": "192.0.2.10", "port": "9100"}, {}, {}),
+    ("tcp://printer.local", {"port_type": 2, "address": "printer.local", "port": "9100"}, {}, {}),
+    ("serial:///dev/ttyUSB0?baud=19200", {"port_type": 3, "port_name": "COM1", "baud_rate": "19200"},
      {("ports", "COM1"): "/dev/ttyUSB0"}, {}),
-    ("device:///dev/usb/lp0", ["--port-type", "0"], {("ports", "default"): "/dev/usb/lp0"}, {}),
-    ("file:///home/shop/receipt.bin", ["--port-type", "4"], {}, {"Testout.txt": "/home/shop/receipt.bin"}),
-    ("spooler://office", ["--port-type", "5"], {("spooler", "command"): "lp -o raw -d office"}, {}),
+    ("device:///dev/usb/lp0", {"port_type": 0}, {("ports", "default"): "/dev/usb/lp0"}, {}),
+    ("file:///home/shop/receipt.bin", {"port_type": 4}, {}, {"Testout.txt": "/home/shop/receipt.bin"}),
+    ("spooler://office", {"port_type": 5}, {("spooler", "command"): "lp -o raw -d office"}, {}),
 ]
 
 
 @pytest.mark.parametrize("uri,setup,settings,redirects", ADDRESSES)
 def test_addresses_become_port_settings(uri, setup, settings, redirects):
     address = quillory.parse_address(uri)
-    assert address.setup == setup
+    assert address.port == setup
     assert address.settings == settings
     assert address.redirects == redirects
 
@@ -262,3 +262,15 @@ def test_the_receipt_sample_prints_as_a_user_runs_it(folder):
     assert refused.returncode == 1
     assert "shop_receipt.py: opening on tcp://127.0.0.1:" in refused.stderr
     assert "Connection refused" in refused.stderr
+
+
+@pytest.mark.parametrize("driver,paper,reason", [
+    ("drv-nothing", None, "drv-nothing"),
+    ("../drv-pcl", None, "not a driver name|bare|name"),
+    ("drv-star-tsp", "A4 (210mm x 297mm)", "80mm x Cont. Feed"),
+])
+def test_a_printer_that_cannot_be_set_up_says_why_and_sends_nothing(driver, paper, reason):
+    with pytest.raises(ValueError, match=reason):
+        quillory.Printer("tcp://127.0.0.1:9", driver=driver, paper=paper).open()
+    assert quillory.Printer._open_printer is None
+    assert not os.path.exists(os.path.join(ROOT, "prnt.cfg"))
