@@ -116,7 +116,7 @@ public:
       if (i < end && sheet_.cells[i].column == c) {
         const SheetCell& cell = sheet_.cells[i++];
         row.cells.push_back(MakeCell(group, slot, ShownLines(cell, group.contentWidths[slot]),
-                                     ToAlign(Workbook::Alignment(cell))));
+                                     ToAlign(book_.Alignment(cell))));
       } else {
         row.cells.push_back(MakeCell(group, slot, u"", Align::kLeft));
       }

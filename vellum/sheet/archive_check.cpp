@@ -96,7 +96,8 @@ Inflated Inflate(std::string_view input, bool gzip, uint64_t limit, XmlCheck* xm
 
 } // namespace
 
-ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_t maxEntries) {
+ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_t maxEntries,
+                             const std::function<XmlObserver*(std::string_view part)>& observer) {
   using Status = ArchiveCheck::Status;
   if (bytes.size() < kEndRecordSize) return Refuse(Status::kDamaged, "the zip archive is cut short");
   // The end record is the last thing in the file, followed by at most a
@@ -161,7 +162,7 @@ ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_
     uint32_t actualCrc = 0;
     std::unique_ptr<XmlCheck> xml;
     if (IsXmlPart(name)) xml = std::make_unique<XmlCheck>();
-    if (xml && (name == "content.xml" || name == "styles.xml")) xml->CollectDataStyles(&check.dataStyles);
+    if (xml && observer) xml->Observe(observer(name));
     if (method == 0) {
       if (packed != unpacked) return Refuse(Status::kDamaged, "part \"" + name + "\" of the zip archive is damaged");
       size = packed;

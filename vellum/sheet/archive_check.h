@@ -5,8 +5,10 @@
 // parts are damaged, lie about their size, or unpack past the limit is
 // refused, whatever its headers claim; so is one whose XML parts (".xml",
 // ".rels") are not well formed.
+#include "vellum/sheet/xml_check.h"
+
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +21,13 @@ struct ArchiveCheck {
   uint64_t unpackedBytes = 0;
   std::string head; // the first bytes a gzip stream unpacks to
   bool badXml = false;
-  // An OpenDocument archive's cell styles and the number styles they name
-  // (content.xml and styles.xml).
-  std::map<std::string, std::string> dataStyles;
   bool ok() const { return status == Status::kOk; }
 };
 
-ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_t maxEntries);
+// `observer`, when given, names for each XML part the observer that reads
+// it as it is checked (or null for none).
+ArchiveCheck CheckZipArchive(std::string_view bytes, uint64_t maxUnpacked, size_t maxEntries,
+                             const std::function<XmlObserver*(std::string_view part)>& observer = {});
 // `xml`: the stream holds an XML document, checked as it unpacks.
 ArchiveCheck CheckGzipStream(std::string_view bytes, uint64_t maxUnpacked, bool xml);
 

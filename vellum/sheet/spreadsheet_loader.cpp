@@ -2,13 +2,13 @@
 
 #include "vellum/sheet/archive_check.h"
 #include "vellum/sheet/csv_import.h"
+#include "vellum/sheet/ods_reader.h"
 #include "vellum/sheet/part_names.h"
 #include "vellum/sheet/workbook_import.h"
 #include "vellum/sheet/xml_check.h"
 
 #include <orcus/format_detection.hpp>
 #include <orcus/orcus_gnumeric.hpp>
-#include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xls_xml.hpp>
 #include <orcus/orcus_xlsx.hpp>
 
@@ -125,13 +125,21 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
   WorkbookImport import(limits);
   LoadOutcome outcome;
   if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, std::string_view("PK\x05\x06", 4))) {
-    const ArchiveCheck check = CheckZipArchive(bytes, limits.unpackedBytes, limits.archiveEntries);
+    // An OpenDocument spreadsheet is read as its parts are checked.
+    OdsReader ods(limits);
+    const ArchiveCheck check = CheckZipArchive(bytes, limits.unpackedBytes, limits.archiveEntries,
+                                               [&](std::string_view part) { return ods.ObserverFor(part); });
     if (!check.ok()) return FromArchiveCheck(check);
     switch (orcus::detect(data, bytes.size())) {
-    case orcus::format_t::ods:
-      import.UseDataStyles(check.dataStyles);
-      outcome = Read<orcus::orcus_ods>(bytes, "OpenDocument", import);
-      break;
+    case orcus::format_t::ods: {
+      std::string reason;
+      if (!ods.Finish(book, &reason)) {
+        *book = Workbook{};
+        return Fail(Status::kCannotOpen, reason);
+      }
+      outcome.format = "OpenDocument";
+      return outcome;
+    }
     case orcus::format_t::xlsx: {
       const std::optional<std::string> relative = WithRelativeTargets(bytes);
       outcome = Read<orcus::orcus_xlsx>(relative ? std::string_view(*relative) : bytes, "Office Open XML", import);

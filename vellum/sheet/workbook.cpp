@@ -17,7 +17,12 @@ std::string Workbook::CellText(const SheetCell& cell) const {
   return FormatNumber(cell.number, cell.format < formats.size() ? formats[cell.format] : formats[0], origin);
 }
 
-CellAlign Workbook::Alignment(const SheetCell& cell) {
+CellAlign Workbook::Alignment(const SheetCell& cell) const {
+  const CellLook& look = Look(cell);
+  return look.aligned ? look.align : KindAlignment(cell);
+}
+
+CellAlign Workbook::KindAlignment(const SheetCell& cell) {
   switch (cell.kind) {
   case CellKind::kNumber:
   case CellKind::kNumberText:

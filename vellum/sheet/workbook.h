@@ -27,6 +27,52 @@ struct SheetCell {
   uint32_t format = 0; // index into Workbook::formats; 0 is General
   double number = 0;
   uint32_t text = 0;   // index into Workbook::texts
+  uint32_t look = 0;   // index into Workbook::looks; 0 is the plain look
+};
+
+// Where a cell's text goes within its column.
+enum class CellAlign { kLeft, kCenter, kRight };
+
+// How a cell's text looks, as the file styles it.
+struct CellLook {
+  bool bold = false;
+  bool italic = false;
+  double points = 0; // 0: the sheet's own size
+  bool aligned = false; // the file aligns the text (else by its kind)
+  CellAlign align = CellAlign::kLeft;
+  bool wrap = false; // wraps within its column, the row growing
+  bool operator==(const CellLook&) const = default;
+};
+
+// Rows and columns from first to last, inclusive.
+struct CellRange {
+  int32_t firstRow = 0;
+  int32_t firstColumn = 0;
+  int32_t lastRow = 0;
+  int32_t lastColumn = 0;
+  bool Holds(int32_t row, int32_t column) const {
+    return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+  }
+};
+
+// The order a sheet's pages print in when it is wider and longer than a page.
+enum class PageOrder { kDownThenAcross, kAcrossThenDown };
+
+// How the file says a sheet prints: column widths, what is hidden, merged
+// cells, the rows and columns repeated on every page.
+struct SheetLayoutInfo {
+  std::vector<double> columnWidths; // points, by column; 0 or past the end: as wide as its cells
+  std::vector<int32_t> hiddenColumns; // sorted
+  std::vector<int32_t> hiddenRows;    // sorted
+  std::vector<CellRange> merges;      // each shows its first cell across the whole range
+  int32_t titleRowFirst = -1, titleRowLast = -1;       // -1: none
+  int32_t titleColumnFirst = -1, titleColumnLast = -1; // -1: none
+  PageOrder pageOrder = PageOrder::kDownThenAcross;
+  bool fitToWidth = false; // scaled down so the columns fit the page width
+
+  double ColumnWidth(int32_t column) const {
+    return column >= 0 && static_cast<size_t>(column) < columnWidths.size() ? columnWidths[static_cast<size_t>(column)] : 0;
+  }
 };
 
 struct Sheet {
@@ -38,26 +84,29 @@ struct Sheet {
   int32_t firstColumn = 0;
   int32_t lastRow = -1;
   int32_t lastColumn = -1;
+  SheetLayoutInfo layout;
 
   bool empty() const { return cells.empty(); }
   int32_t rowCount() const { return cells.empty() ? 0 : lastRow - firstRow + 1; }
   int32_t columnCount() const { return cells.empty() ? 0 : lastColumn - firstColumn + 1; }
 };
 
-// Where a cell's text goes within its column.
-enum class CellAlign { kLeft, kCenter, kRight };
-
 class Workbook {
 public:
   std::vector<Sheet> sheets;
   std::vector<std::string> texts;              // UTF-8
   std::vector<std::string> formats{"General"}; // number format codes
+  std::vector<CellLook> looks{CellLook{}};
   DateOrigin origin;
 
   // The cell as it shows (UTF-8).
   std::string CellText(const SheetCell& cell) const;
-  // Numbers and dates to the right, truth values centred, text to the left.
-  static CellAlign Alignment(const SheetCell& cell);
+  const CellLook& Look(const SheetCell& cell) const { return cell.look < looks.size() ? looks[cell.look] : looks[0]; }
+  // As the file aligns it; else numbers and dates to the right, truth
+  // values centred, text to the left.
+  CellAlign Alignment(const SheetCell& cell) const;
+  // By the cell's kind alone.
+  static CellAlign KindAlignment(const SheetCell& cell);
 };
 
 // "A", "B", ... "Z", "AA", ... for a 0-based column.

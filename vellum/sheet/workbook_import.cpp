@@ -134,13 +134,6 @@ struct WorkbookImport::Impl {
   std::vector<size_t> styleFormats;
   size_t unnumberedFormats = 0;
 
-  // OpenDocument: cells name a style by its place among the named styles,
-  // and a cell style reaches its number format through the number style it
-  // names (found in the XML beside the reader), itself a named style.
-  std::map<std::string, std::string> dataStyles; // cell style -> number style
-  std::vector<size_t> namedStyleFormats;         // by named style: its number format
-  std::map<size_t, std::string> namedStyleNames; // named style -> its name
-  std::map<std::string, size_t> namedStyleByName;
 
   [[noreturn]] void Stop() {
     overLimit = true;
@@ -182,26 +175,8 @@ struct WorkbookImport::Impl {
     SetValue(sheet, row, column, kind, 0, AddText(text));
   }
 
-  // The number format of an OpenDocument cell's named style, or 0.
-  size_t NamedStyleFormat(uint32_t style) const {
-    if (style >= namedStyleFormats.size()) return 0;
-    if (namedStyleFormats[style] != 0) return namedStyleFormats[style];
-    const auto name = namedStyleNames.find(style);
-    if (name == namedStyleNames.end()) return 0;
-    const auto numberStyle = dataStyles.find(name->second);
-    if (numberStyle == dataStyles.end()) return 0;
-    const auto named = namedStyleByName.find(numberStyle->second);
-    if (named == namedStyleByName.end() || named->second >= namedStyleFormats.size()) return 0;
-    return namedStyleFormats[named->second];
-  }
-
   std::string FormatCode(uint32_t style) const {
     if (style == kNoStyle) return {};
-    if (!dataStyles.empty()) {
-      const size_t number = NamedStyleFormat(style);
-      if (auto it = formatCodes.find(number); number != 0 && it != formatCodes.end()) return it->second;
-      return {};
-    }
     if (style >= styleFormats.size()) return {};
     const size_t number = styleFormats[style];
     if (auto it = formatCodes.find(number); it != formatCodes.end()) return it->second;
@@ -373,8 +348,6 @@ public:
     return impl_.styleFormats.size() - 1;
   }
   size_t commit_cell_style_xf() override {
-    if (impl_.namedStyleFormats.size() >= kMaxStyles) impl_.Stop();
-    impl_.namedStyleFormats.push_back(xfFormat_);
     xfFormat_ = 0;
     return styleXfs_++;
   }
@@ -383,19 +356,11 @@ public:
     return dxfs_++;
   }
   void set_cell_style_count(size_t) override {}
-  void set_cell_style_name(std::string_view name) override { styleName_ = name; }
-  void set_cell_style_xf(size_t index) override { styleXf_ = index; }
+  void set_cell_style_name(std::string_view) override {}
+  void set_cell_style_xf(size_t) override {}
   void set_cell_style_builtin(size_t) override {}
   void set_cell_style_parent_name(std::string_view) override {}
-  size_t commit_cell_style() override {
-    if (styleXf_ && !styleName_.empty() && impl_.namedStyleNames.size() < kMaxStyles) {
-      impl_.namedStyleNames[*styleXf_] = styleName_;
-      impl_.namedStyleByName[styleName_] = *styleXf_;
-    }
-    styleName_.clear();
-    styleXf_.reset();
-    return cellStyles_++;
-  }
+  size_t commit_cell_style() override { return cellStyles_++; }
 
 private:
   static constexpr size_t kMaxFormats = 65536;
@@ -404,8 +369,6 @@ private:
   std::optional<size_t> formatNumber_;
   std::string formatCode_;
   size_t xfFormat_ = 0;
-  std::string styleName_;
-  std::optional<size_t> styleXf_;
   size_t fonts_ = 0, fills_ = 0, borders_ = 0, protections_ = 0, styleXfs_ = 0, dxfs_ = 0, cellStyles_ = 0;
 };
 
@@ -624,10 +587,6 @@ WorkbookImport::~WorkbookImport() = default;
 iface::import_factory* WorkbookImport::factory() { return &parts_->factory; }
 
 bool WorkbookImport::overLimit() const { return impl_->overLimit; }
-
-void WorkbookImport::UseDataStyles(std::map<std::string, std::string> dataStyles) {
-  impl_->dataStyles = std::move(dataStyles);
-}
 
 int WorkbookImport::AddSheet(std::string_view name) {
   if (impl_->sheets.size() >= impl_->limits.sheets) {

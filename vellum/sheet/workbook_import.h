@@ -32,10 +32,6 @@ public:
   bool Finish(Workbook* book);
   bool overLimit() const;
 
-  // An OpenDocument file's cell styles and the number styles they name
-  // (ArchiveCheck::dataStyles): cells then show through those formats.
-  void UseDataStyles(std::map<std::string, std::string> dataStyles);
-
   // A sheet filled directly, for the CSV reader: cells as text.
   int AddSheet(std::string_view name);
   // False once the cell limit is passed.

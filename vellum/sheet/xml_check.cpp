@@ -9,7 +9,7 @@ namespace quillory::vellum {
 struct XmlCheck::Parser {
   XML_Parser parser = nullptr;
   bool doctype = false;
-  std::map<std::string, std::string>* dataStyles = nullptr;
+  XmlObserver* observer = nullptr;
   ~Parser() {
     if (parser) XML_ParserFree(parser);
   }
@@ -23,30 +23,23 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
   XML_StopParser(p->parser, XML_FALSE);
 }
 
-constexpr std::string_view kStyleNamespace = "urn:oasis:names:tc:opendocument:xmlns:style:1.0 ";
-constexpr size_t kMostDataStyles = 65536;
-
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-  auto* p = static_cast<XmlCheck::Parser*>(data);
-  const std::string_view element = name;
-  if (!element.starts_with(kStyleNamespace) || element.substr(kStyleNamespace.size()) != "style") return;
-  const char* style = nullptr;
-  const char* dataStyle = nullptr;
-  for (size_t i = 0; attributes[i] && attributes[i + 1]; i += 2) {
-    const std::string_view attribute = attributes[i];
-    if (!attribute.starts_with(kStyleNamespace)) continue;
-    if (attribute.substr(kStyleNamespace.size()) == "name") style = attributes[i + 1];
-    if (attribute.substr(kStyleNamespace.size()) == "data-style-name") dataStyle = attributes[i + 1];
-  }
-  if (style && dataStyle && p->dataStyles->size() < kMostDataStyles) (*p->dataStyles)[style] = dataStyle;
+  static_cast<XmlCheck::Parser*>(data)->observer->Start(name, attributes);
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* name) { static_cast<XmlCheck::Parser*>(data)->observer->End(name); }
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+  static_cast<XmlCheck::Parser*>(data)->observer->Text(std::string_view(text, static_cast<size_t>(length)));
 }
 
 } // namespace
 
-void XmlCheck::CollectDataStyles(std::map<std::string, std::string>* into) {
-  if (!parser_->parser || !into) return;
-  parser_->dataStyles = into;
-  XML_SetStartElementHandler(parser_->parser, OnStart);
+void XmlCheck::Observe(XmlObserver* observer) {
+  if (!parser_->parser || !observer) return;
+  parser_->observer = observer;
+  XML_SetElementHandler(parser_->parser, OnStart, OnEnd);
+  XML_SetCharacterDataHandler(parser_->parser, OnText);
 }
 
 XmlCheck::XmlCheck() : parser_(std::make_unique<Parser>()) {

@@ -4,12 +4,21 @@
 // UTF-8 only, and no document type declarations (spreadsheets have none;
 // they are where entity expansion attacks live). Text is fed in pieces, as
 // it is unpacked.
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillory::vellum {
+
+// Follows the elements of a document as it is checked, so a reader of our
+// own reads it in the same pass. Names come as "namespace-uri local-name".
+class XmlObserver {
+public:
+  virtual ~XmlObserver() = default;
+  virtual void Start(std::string_view name, const char** attributes) = 0; // name, value, ..., null
+  virtual void End(std::string_view name) = 0;
+  virtual void Text(std::string_view text) = 0;
+};
 
 class XmlCheck {
 public:
@@ -25,10 +34,9 @@ public:
   // Why the text is bad ("line 3: mismatched tag").
   const std::string& reason() const { return reason_; }
 
-  // From now on, records in `into` the number style each OpenDocument cell
-  // style names (<style:style style:name="ce1" style:data-style-name="N1">),
-  // which the readers do not pass on.
-  void CollectDataStyles(std::map<std::string, std::string>* into);
+  // From now on, hands every element and text to the observer (kept by
+  // the caller while the check lives).
+  void Observe(XmlObserver* observer);
 
   struct Parser;
 

@@ -32,6 +32,17 @@ inline std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The cells of a table line printed with gridlines: the texts between its '|'.
+inline std::vector<std::string> SplitCells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t at = 1; // past the opening '|'
+  for (size_t bar = line.find('|', at); bar != std::string::npos; bar = line.find('|', at)) {
+    cells.push_back(line.substr(at, bar - at));
+    at = bar + 1;
+  }
+  return cells;
+}
+
 inline constexpr ProgressRectType kProgress{10, 130, 210, 20};
 
 class OfficePrinting : public ReportPrinting {

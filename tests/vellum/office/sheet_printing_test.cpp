@@ -12,16 +12,6 @@ using namespace quillory::test;
 
 namespace {
 
-std::vector<std::string> SplitCells(const std::string& line) {
-  std::vector<std::string> cells;
-  size_t at = 1; // past the opening '|'
-  for (size_t bar = line.find('|', at); bar != std::string::npos; bar = line.find('|', at)) {
-    cells.push_back(line.substr(at, bar - at));
-    at = bar + 1;
-  }
-  return cells;
-}
-
 // One printed page of a sheet on the line printer.
 struct TextSheetPage {
   std::vector<std::string> header;  // lines over the table

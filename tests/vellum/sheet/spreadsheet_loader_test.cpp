@@ -129,9 +129,9 @@ TEST(SpreadsheetLoader, ReadsCsvAsOneSheetNamedAfterTheFile) {
   EXPECT_EQ(shown.count({119, 1}), 0u); // an empty field is no cell
   for (const SheetCell& cell : book.sheets[0].cells) {
     if (cell.row == 1 && cell.column == 2) {
-      EXPECT_EQ(Workbook::Alignment(cell), CellAlign::kRight);
+      EXPECT_EQ(Workbook::KindAlignment(cell), CellAlign::kRight);
     } else if (cell.row == 1 && cell.column == 1) {
-      EXPECT_EQ(Workbook::Alignment(cell), CellAlign::kLeft);
+      EXPECT_EQ(Workbook::KindAlignment(cell), CellAlign::kLeft);
     }
   }
 }
