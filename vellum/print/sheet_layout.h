@@ -1,12 +1,17 @@
 #pragma once
-// A sheet laid out as a printed table: the used range with the column
-// letters over it and the row numbers beside it. Each column is as wide as
-// its widest cell (within bounds), a cell's text is kept to one line and cut
-// at its column's edge (a number that does not fit shows as "###"), and
-// columns that do not fit the page width continue on further pages: the
-// pages go across the columns first, then down the rows, each with its
-// column letters and row numbers. A page that would hold no cell is left
-// out.
+// A sheet laid out as a printed table, as the file says it prints: the used
+// range with the column letters over it and the row numbers beside it.
+// Columns are as wide as the file makes them (else as their widest cell,
+// within bounds); hidden rows and columns are left out; merged cells span
+// their columns; each cell keeps its font weight, slant, size and
+// alignment; a wrapped cell's text wraps inside its column and its row
+// grows, any other text keeps to its lines and is cut at its column's edge
+// (a number that does not fit shows as "###"). Columns that do not fit the
+// page width continue on further pages, unless the file asks for the sheet
+// scaled down to fit the width. Pages go down the rows, then across the
+// columns (across first when the file says so), each with its column
+// letters, row numbers and the file's repeated title rows and columns. A
+// page that would hold no cell is left out.
 #include "vellum/document/document.h"
 #include "vellum/layout/display_list.h"
 #include "vellum/layout/measurer.h"
@@ -15,7 +20,7 @@
 namespace quillory::vellum {
 
 struct SheetLayoutOptions {
-  bool header = true;    // the sheet's name at the top of every page
+  bool header = true;    // the sheet's name at the top and the page number at the foot of every page
   bool gridlines = true; // every cell framed
 };
 

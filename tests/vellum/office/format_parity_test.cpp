@@ -133,14 +133,17 @@ std::string FormatsOds() {
   const std::string content =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " + ns +
       "><office:automatic-styles><style:style style:name=\"co1\" style:family=\"table-column\">"
-      "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"0.889in\"/></style:style>"
+      "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"1.8in\"/></style:style>"
+      "<style:style style:name=\"co2\" style:family=\"table-column\">"
+      "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"1.2in\"/></style:style>"
       "<style:style style:name=\"ro1\" style:family=\"table-row\"><style:table-row-properties "
       "style:row-height=\"0.178in\" style:use-optimal-row-height=\"true\"/></style:style>" +
       styles +
       "</office:automatic-styles><office:body><office:spreadsheet><table:calculation-settings "
       "table:automatic-find-labels=\"false\"><table:null-date table:date-value=\"1899-12-30\"/>"
       "</table:calculation-settings><table:table table:name=\"Formats\" table:style-name=\"ta1\">"
-      "<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"2\" "
+      "<table:table-column table:style-name=\"co1\" table:default-cell-style-name=\"Default\"/>"
+      "<table:table-column table:style-name=\"co2\" table:number-columns-repeated=\"1023\" "
       "table:default-cell-style-name=\"Default\"/>" +
       rows +
       "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1048559\"><table:table-cell "

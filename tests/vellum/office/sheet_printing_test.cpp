@@ -51,7 +51,7 @@ TextSheetPage ReadTextPage(const std::vector<std::string>& lines) {
 
 class SheetPrinting : public OfficePrinting {};
 
-TEST_F(SheetPrinting, TheLinePrinterPrintsEveryCellAsShownInAlignedColumnsAcrossThenDown) {
+TEST_F(SheetPrinting, TheLinePrinterPrintsEveryCellAsShownInAlignedColumnsDownThenAcross) {
   UseLinePrinter(); // 79 characters a line, 60 lines a page
   const Book book = BudgetBook();
   ASSERT_EQ(PrintSheet("book.xlsx", WriteXlsx(book), 0, {.header = true, .gridlines = true}), 0);
@@ -59,20 +59,26 @@ TEST_F(SheetPrinting, TheLinePrinterPrintsEveryCellAsShownInAlignedColumnsAcross
   for (const auto& lines : TextPages()) pages.push_back(ReadTextPage(lines));
   ASSERT_GE(pages.size(), 4u); // 120 rows of 8 columns do not fit 79 characters by 60 lines
 
-  // The columns that do not fit go on the next page, then the rows go on:
-  // the first pages share their rows and part the columns between them.
-  size_t across = 1;
-  while (across < pages.size() && pages[across].rows == pages[0].rows) ++across;
-  ASSERT_GE(across, 2u);
+  // The rows go on down the pages, then the columns that did not fit
+  // follow on the next pages, down the rows again, as spreadsheet programs
+  // print.
+  std::vector<std::vector<size_t>> bands; // pages of the same columns, in order
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (bands.empty() || pages[p].letters != pages[bands.back().front()].letters) bands.emplace_back();
+    bands.back().push_back(p);
+  }
+  ASSERT_GE(bands.size(), 2u);
   std::map<std::pair<int, std::string>, std::string> printed;
+  std::vector<std::string> letters;
   int nextRow = 1;
-  for (size_t first = 0; first < pages.size(); first += across) {
-    std::vector<std::string> letters;
-    for (size_t p = first; p < std::min(pages.size(), first + across); ++p) {
-      const TextSheetPage& page = pages[p];
-      SCOPED_TRACE("page " + std::to_string(p + 1));
-      EXPECT_EQ(page.rows, pages[first].rows);
-      letters.insert(letters.end(), page.letters.begin(), page.letters.end());
+  for (const auto& band : bands) {
+    EXPECT_EQ(band.size(), bands[0].size());
+    letters.insert(letters.end(), pages[band[0]].letters.begin(), pages[band[0]].letters.end());
+    nextRow = 1;
+    for (size_t i = 0; i < band.size(); ++i) {
+      const TextSheetPage& page = pages[band[i]];
+      SCOPED_TRACE("page " + std::to_string(band[i] + 1));
+      EXPECT_EQ(page.rows, pages[bands[0][i]].rows); // the same rows on the same page of every band
       // The sheet's name, centred, over the table on every page.
       ASSERT_EQ(page.header.size(), 1u);
       EXPECT_EQ(Trim(page.header[0]), "Budget");
@@ -82,15 +88,17 @@ TEST_F(SheetPrinting, TheLinePrinterPrintsEveryCellAsShownInAlignedColumnsAcross
       EXPECT_EQ(page.barColumns.size(), page.letters.size() + 2);
       EXPECT_LT(*page.barColumns.rbegin(), 79u);
       printed.insert(page.cells.begin(), page.cells.end());
+      ASSERT_FALSE(page.rows.empty());
+      EXPECT_EQ(page.rows.front(), nextRow);
+      for (size_t r = 1; r < page.rows.size(); ++r) EXPECT_EQ(page.rows[r], page.rows[r - 1] + 1);
+      nextRow = page.rows.back() + 1;
+      // Its number at its foot.
+      const std::vector<std::string> lines = TextPages()[band[i]];
+      EXPECT_EQ(Trim(lines.back()), "Page " + std::to_string(band[i] + 1));
     }
-    EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"}));
-    ASSERT_FALSE(pages[first].rows.empty());
-    EXPECT_EQ(pages[first].rows.front(), nextRow);
-    for (size_t i = 1; i < pages[first].rows.size(); ++i)
-      EXPECT_EQ(pages[first].rows[i], pages[first].rows[i - 1] + 1);
-    nextRow = pages[first].rows.back() + 1;
+    EXPECT_EQ(nextRow, 121);
   }
-  EXPECT_EQ(nextRow, 121);
+  EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"}));
   // A printer that takes text has no orientation: landscape prints the same.
   const std::string upright = Output();
   std::filesystem::remove(root_.File("Testout.txt"));
@@ -137,7 +145,7 @@ DrawnTable ReadDrawnTable(const decode::PageImage& page) {
   return table;
 }
 
-TEST_F(SheetPrinting, OnAGraphicalPrinterTheGridFramesEveryCellAndTheSheetNameHeadsEveryPage) {
+TEST_F(SheetPrinting, OnAGraphicalPrinterTheGridFramesEveryCellTheSheetNameHeadsAndItsNumberEndsEveryPage) {
   UsePcl();
   // 120 rows of 20 columns: too wide and too long for one page.
   ASSERT_EQ(PrintSheet("grid.ods", WriteOds(Book{{GridSheet("Grid", 120, 20)}}), 0, {.header = true, .gridlines = true}),
@@ -145,7 +153,6 @@ TEST_F(SheetPrinting, OnAGraphicalPrinterTheGridFramesEveryCellAndTheSheetNameHe
   const auto pages = PclPages();
   ASSERT_GE(pages.size(), 3u);
   std::vector<uint8_t> firstHeader;
-  int columnsOnBand = 0, rowsOnFirstColumns = 0, across = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
     SCOPED_TRACE("page " + std::to_string(p + 1));
     const decode::PageImage& page = pages[p];
@@ -153,8 +160,6 @@ TEST_F(SheetPrinting, OnAGraphicalPrinterTheGridFramesEveryCellAndTheSheetNameHe
     ASSERT_GE(table.horizontal.size(), 3u);
     ASSERT_GE(table.vertical.size(), 3u);
     // The row numbers' cell and at least one column of the sheet, closed on the right.
-    const int columns = static_cast<int>(table.vertical.size()) - 2;
-    const int rows = static_cast<int>(table.horizontal.size()) - 2; // under the letters' row
     EXPECT_LE(table.vertical.front().first, 1);
     EXPECT_LE(table.vertical.back().last, page.width);
     // Every dot inside the table is a rule or text clear of the rules.
@@ -176,22 +181,26 @@ TEST_F(SheetPrinting, OnAGraphicalPrinterTheGridFramesEveryCellAndTheSheetNameHe
       firstHeader = header;
     else
       EXPECT_EQ(header, firstHeader);
-    // The pages go across the columns first.
-    if (columnsOnBand < 20) {
-      columnsOnBand += columns;
-      ++across;
-      if (p == 0) rowsOnFirstColumns = rows;
-      EXPECT_EQ(rows, rowsOnFirstColumns);
-    }
+    // The page number under the table.
+    EXPECT_EQ(InkBands(page, bottom + 1).size(), 1u);
   }
-  EXPECT_EQ(columnsOnBand, 20);
-  EXPECT_GE(across, 2);
-  // Every page of one set of columns: 120 rows in all.
+  // The pages go down the rows first, as spreadsheet programs print: the
+  // first pages hold the first columns of all 120 rows, each as many
+  // columns; the next ones the next columns.
+  size_t down = 0;
   int rows = 0;
-  for (size_t p = 0; p < pages.size(); p += static_cast<size_t>(across))
-    rows += static_cast<int>(ReadDrawnTable(pages[p]).horizontal.size()) - 2;
+  while (down < pages.size() && rows < 120) rows += static_cast<int>(ReadDrawnTable(pages[down++]).horizontal.size()) - 2;
   EXPECT_EQ(rows, 120);
-  EXPECT_EQ(pages.size() % static_cast<size_t>(across), 0u);
+  ASSERT_GE(down, 2u);
+  ASSERT_EQ(pages.size() % down, 0u);
+  int columns = 0;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const int here = static_cast<int>(ReadDrawnTable(pages[p]).vertical.size()) - 2;
+    EXPECT_EQ(here, static_cast<int>(ReadDrawnTable(pages[p - p % down]).vertical.size()) - 2) << p;
+    if (p % down == 0) columns += here;
+  }
+  EXPECT_EQ(columns, 20);
+  EXPECT_GE(pages.size() / down, 2u);
 }
 
 // The page as it lies when turned a quarter round, one way or the other.

@@ -16,8 +16,10 @@ enum class FuzzTarget : unsigned char {
   kXlsxSheet = 2,   // the rest is the first worksheet of an Office Open XML workbook
   kXlsxStyles = 3,  // the rest is the styles (number formats) of that workbook
   kXlsxStrings = 4, // the rest is its shared strings
+  kOdsStyles = 5,   // the rest is styles.xml of the OpenDocument spreadsheet
+  kXlsxRelationships = 6, // the rest is the workbook's relationships (xl/_rels/workbook.xml.rels)
 };
-inline constexpr int kFuzzTargets = 5;
+inline constexpr int kFuzzTargets = 7;
 
 // A small book the wrapped parts go into.
 inline Book FuzzBook() {
@@ -32,10 +34,13 @@ inline std::string Wrapped(bool xlsx, const std::string& name, const std::string
   static const std::vector<ZipEntry> kXlsx = XlsxArchiveParts(FuzzBook());
   static const std::vector<ZipEntry> kOds = OdsArchiveParts(FuzzBook());
   std::vector<ZipEntry> parts = xlsx ? kXlsx : kOds;
+  bool found = false;
   for (ZipEntry& part : parts) {
     part.deflate = part.name == name;
     if (part.deflate) part.data = content;
+    found = found || part.deflate;
   }
+  if (!found) parts.emplace_back(name, content);
   return MakeZip(parts);
 }
 
@@ -50,6 +55,8 @@ inline std::string FuzzFile(std::string_view input) {
   case FuzzTarget::kXlsxSheet: return Wrapped(true, "xl/worksheets/sheet1.xml", rest);
   case FuzzTarget::kXlsxStyles: return Wrapped(true, "xl/styles.xml", rest);
   case FuzzTarget::kXlsxStrings: return Wrapped(true, "xl/sharedStrings.xml", rest);
+  case FuzzTarget::kOdsStyles: return Wrapped(false, "styles.xml", rest);
+  case FuzzTarget::kXlsxRelationships: return Wrapped(true, "xl/_rels/workbook.xml.rels", rest);
   }
   return rest;
 }

@@ -55,5 +55,86 @@ int main(int argc, char** argv) {
                                       "<table:table-cell office:value-type=\"string\"><text:p>x</text:p>"
                                       "</table:table-cell></table:table-row></table:table></office:spreadsheet>"
                                       "</office:body></office:document-content>")});
+  // An OpenDocument sheet as LibreOffice saves it: number styles with texts
+  // and conditions, cell styles with fonts, alignment and wrapping, column
+  // widths, header rows, merged and covered cells, a comment, named ranges.
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+  seeds.push_back(
+      {"styled-content.xml",
+       For(T::kOdsContent,
+           "<office:document-content " + ns +
+               "><office:automatic-styles>"
+               "<number:currency-style style:name=\"N1P0\"><number:currency-symbol>\xC2\xA3</number:currency-symbol>"
+               "<number:number number:decimal-places=\"2\" number:min-decimal-places=\"2\" number:min-integer-digits=\"1\" "
+               "number:grouping=\"true\"/></number:currency-style><number:currency-style style:name=\"N1\">"
+               "<number:text>(</number:text><number:currency-symbol>\xC2\xA3</number:currency-symbol><number:number "
+               "number:decimal-places=\"2\" number:grouping=\"true\"/><number:text>)</number:text><style:map "
+               "style:condition=\"value()&gt;=0\" style:apply-style-name=\"N1P0\"/></number:currency-style>"
+               "<number:percentage-style style:name=\"N2\"><number:number number:decimal-places=\"1\"/><number:text>%"
+               "</number:text></number:percentage-style><number:date-style style:name=\"N3\"><number:day-of-week "
+               "number:style=\"long\"/><number:text>, </number:text><number:day/><number:text> </number:text>"
+               "<number:month number:textual=\"true\"/><number:text> </number:text><number:year number:style=\"long\"/>"
+               "</number:date-style><number:time-style style:name=\"N4\" number:truncate-on-overflow=\"false\">"
+               "<number:hours/><number:text>:</number:text><number:minutes number:style=\"long\"/><number:am-pm/>"
+               "</number:time-style><number:number-style style:name=\"N5\"><number:fraction number:min-integer-digits=\"0\" "
+               "number:min-numerator-digits=\"1\" number:denominator-value=\"16\"/></number:number-style>"
+               "<number:number-style style:name=\"N6\"><number:scientific-number number:decimal-places=\"3\" "
+               "number:min-exponent-digits=\"2\"/></number:number-style><number:boolean-style style:name=\"N7\">"
+               "<number:boolean/></number:boolean-style>"
+               "<style:style style:name=\"co1\" style:family=\"table-column\"><style:table-column-properties "
+               "style:column-width=\"2.258cm\"/></style:style><style:style style:name=\"ta1\" style:family=\"table\" "
+               "style:master-page-name=\"Default\"/>"
+               "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\">"
+               "<style:table-cell-properties fo:wrap-option=\"wrap\"/><style:paragraph-properties fo:text-align=\"center\"/>"
+               "<style:text-properties fo:font-weight=\"bold\" fo:font-style=\"italic\" fo:font-size=\"14pt\"/>"
+               "</style:style><style:style style:name=\"ce2\" style:family=\"table-cell\" style:parent-style-name=\"ce1\" "
+               "style:data-style-name=\"N3\"/></office:automatic-styles><office:body><office:spreadsheet>"
+               "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/></table:calculation-settings>"
+               "<table:table table:name=\"S\" table:style-name=\"ta1\" table:print-ranges=\"S.A1:S.D9\">"
+               "<table:table-header-columns><table:table-column table:style-name=\"co1\"/></table:table-header-columns>"
+               "<table:table-column table:number-columns-repeated=\"3\" table:visibility=\"collapse\" "
+               "table:default-cell-style-name=\"ce2\"/><table:table-header-rows><table:table-row><table:table-cell "
+               "table:number-columns-spanned=\"3\" table:number-rows-spanned=\"2\" office:value-type=\"string\">"
+               "<text:p>Title <text:span>over</text:span><text:s text:c=\"3\"/>three</text:p><text:p>lines<text:line-break/>"
+               "here</text:p><office:annotation><text:p>a comment</text:p></office:annotation></table:table-cell>"
+               "<table:covered-table-cell table:number-columns-repeated=\"2\"/></table:table-row></table:table-header-rows>"
+               "<table:table-row table:visibility=\"collapse\" table:number-rows-repeated=\"3\"><table:table-cell "
+               "table:style-name=\"ce1\" office:value-type=\"currency\" office:value=\"-1234.5\"/><table:table-cell "
+               "office:value-type=\"percentage\" office:value=\"0.125\"/><table:table-cell office:value-type=\"date\" "
+               "office:date-value=\"2024-03-12\"/><table:table-cell office:value-type=\"time\" "
+               "office:time-value=\"PT26H05M07.5S\"/><table:table-cell office:value-type=\"boolean\" "
+               "office:boolean-value=\"false\"/><table:table-cell calcext:value-type=\"error\" table:formula=\"of:=1/0\">"
+               "<text:p>#DIV/0!</text:p></table:table-cell></table:table-row></table:table><table:named-expressions>"
+               "<table:named-range table:name=\"R\" table:base-cell-address=\"$S.$A$1\" "
+               "table:cell-range-address=\"$S.$A$1:.$C$4\"/></table:named-expressions></office:spreadsheet>"
+               "</office:body></office:document-content>")});
+  seeds.push_back(
+      {"styles.xml", For(T::kOdsStyles,
+                         "<office:document-styles " + ns +
+                             "><office:styles><style:default-style style:family=\"table-cell\"><style:text-properties "
+                             "fo:font-size=\"10pt\"/></style:default-style><style:style style:name=\"Default\" "
+                             "style:family=\"table-cell\"/></office:styles><office:automatic-styles><style:page-layout "
+                             "style:name=\"pm1\"><style:page-layout-properties style:print-page-order=\"ltr\" "
+                             "loext:scale-to-X=\"1\" loext:scale-to-Y=\"0\"/></style:page-layout></office:automatic-styles>"
+                             "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"pm1\"/>"
+                             "</office:master-styles></office:document-styles>")});
+  // A workbook whose relationships name their parts by absolute paths.
+  seeds.push_back({"absolute.rels",
+                   For(T::kXlsxRelationships,
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                       "relationships/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/><Relationship Id=\"rId3\" "
+                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                       "Target=\"/xl/sharedStrings.xml\"/><Relationship Id=\"rId4\" "
+                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                       "Target=\"/xl/styles.xml\"/></Relationships>")});
   return WriteSeedFiles(argc, argv, seeds);
 }
