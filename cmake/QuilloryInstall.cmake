@@ -1,4 +1,5 @@
-# What `cmake --install` puts where, so another C or C++ program can link the
+# What `cmake --install` puts where (each in the install component of the
+# Debian package that carries it: packaging/CMakeLists.txt), so another C or C++ program can link the
 # print manager (`pkg-config --libs pressmark`, or find_package(Quillory) and
 # the target Quillory::pressmark):
 #   bin/                 the quillory command line
@@ -19,7 +20,7 @@ set(QY_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/quillory)
 # The libraries another program links, and those they need at run time.
 set(qy_public_libraries pressmark quillory-platform quillory-graphics conduit)
 install(TARGETS ${qy_public_libraries} EXPORT QuilloryTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libquillory
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory)
 target_include_directories(pressmark INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quillory>)
 
@@ -27,7 +28,7 @@ target_include_directories(pressmark INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTA
 # report builder an application loads or links.
 foreach(library quillory-com vellum formwork)
   if(TARGET ${library})
-    install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libquillory)
   endif()
 endforeach()
 
@@ -36,14 +37,14 @@ endforeach()
 get_property(qy_plugins GLOBAL PROPERTY QY_DRIVER_TARGETS)
 foreach(plugin ${qy_plugins} imgdecmp PressmarkAuto)
   if(TARGET ${plugin})
-    install(TARGETS ${plugin} LIBRARY DESTINATION ${QY_PLUGIN_DIR})
+    install(TARGETS ${plugin} LIBRARY DESTINATION ${QY_PLUGIN_DIR} COMPONENT libquillory)
   endif()
 endforeach()
 
 if(TARGET quillory)
-  install(TARGETS quillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS quillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quillory)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/doc/quillory.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/quillory.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT quillory)
 
 # The print manager's interface and the headers it includes, under their
 # paths in the source tree.
@@ -57,18 +58,21 @@ foreach(header
     interfaces/vellum.h
     formwork/formwork.h)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory/${folder})
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillory/${folder}
+          COMPONENT libquillory-dev)
 endforeach()
 
-install(EXPORT QuilloryTargets NAMESPACE Quillory:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory)
+install(EXPORT QuilloryTargets NAMESPACE Quillory:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory
+        COMPONENT libquillory-dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuilloryConfig.cmake.in
   ${CMAKE_BINARY_DIR}/QuilloryConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuilloryConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/QuilloryConfig.cmake ${CMAKE_BINARY_DIR}/QuilloryConfigVersion.cmake
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillory COMPONENT libquillory-dev)
 
 # pressmark.pc with paths relative to where it is installed, so a tree
 # installed under any prefix is found through PKG_CONFIG_PATH.
 file(RELATIVE_PATH QY_PKGCONFIG_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/pressmark.pc.in ${CMAKE_BINARY_DIR}/pressmark.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/pressmark.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/pressmark.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT libquillory-dev)
+

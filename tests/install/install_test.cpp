@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 using namespace quillory::test;
@@ -22,12 +23,22 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// `cmake --install` of the build into the prefix, without the links in
-// CUPS's folder: that folder lies outside any prefix, and this machine's
-// CUPS is never touched.
+// `cmake --install` of the build into the prefix, every component but the
+// links in CUPS's folder: that folder lies outside any prefix, and this
+// machine's CUPS is never touched.
 ProgramRun InstallTree(const fs::path& prefix) {
-  return RunProgram("/usr/bin/cmake",
-                    {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"}, {}, 300000);
+  std::ifstream list(fs::path(QY_BUILD_DIR) / "install-components.txt");
+  ProgramRun all;
+  all.status = 0;
+  for (std::string component; std::getline(list, component);) {
+    if (component.empty() || component == "cups") continue;
+    ProgramRun run = RunProgram(
+        "/usr/bin/cmake", {"--install", QY_BUILD_DIR, "--prefix", prefix.string(), "--component", component}, {}, 300000);
+    all.output += run.output;
+    all.errors += run.errors;
+    if (run.status != 0) all.status = run.status;
+  }
+  return all;
 }
 
 // Where ldd says a program's library is loaded from ("" when not listed).
