@@ -88,6 +88,13 @@ QUILLORY_DEVICE_ROOT="$work/device" /usr/bin/quillory print "$source_dir/samples
 QUILLORY_DEVICE_ROOT="$work/device" /usr/bin/quillory preview "$work/device/Testout.txt" --language pcl -o "$work/sample.png"
 [ -s "$work/sample.png" ] || fail "the printed stream does not preview as a page"
 
+if dpkg-query -W python3-quillory >/dev/null 2>&1; then
+  say "the installed Python package"
+  # Imported as a root script would, writing compiled modules where it may.
+  (cd "$work" && env -u PYTHONDONTWRITEBYTECODE QUILLORY_DEVICE_ROOT="$work/device" /usr/bin/python3 -c 'import quillory, pressmarkauto; print(quillory.__file__)') |
+    grep -q '^/usr/lib/python3/dist-packages/quillory/' || fail "python3 does not import the installed package"
+fi
+
 say "a CUPS queue with the installed filter, printing a PDF through cupsd"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 cups="$work/cups"
