@@ -77,7 +77,8 @@ for package in "${packages[@]}"; do
 done
 
 # The installed programs use the installed libraries, never the build's.
-for program in /usr/bin/quillory /usr/bin/quillory-server /usr/libexec/quillory/filter/rastertoquillory; do
+for program in /usr/bin/quillory /usr/bin/quillory-server /usr/libexec/quillory/filter/rastertoquillory /usr/bin/tovaro /usr/bin/setdeck; do
+  [ -e "$program" ] || continue
   if ldd "$program" | grep -e "not found" -e "$build"; then fail "$program does not run from the installed libraries"; fi
 done
 
