@@ -94,7 +94,7 @@ int RasterCanvas::Finish() {
     lineDots = bitmapWidth;
     lineCount = bitmapHeight;
   }
-  std::memset(bits, 0, static_cast<size_t>(totalBytes));
+  // A new bitmap is white already.
   qySelectBitmap(dc, bitmap);
   fillColorFlag = (!qyIsWindowsCE() || qyWindowsCEMajorVersion() == 3) ? 1 : 0;
   return PRN_OK;
@@ -125,7 +125,27 @@ void RasterCanvas::DestroyCanvas() {
 }
 
 void RasterCanvas::ClearPage() {
-  if (bits) std::memset(bits, 0, static_cast<size_t>(totalBytes));
+  if (!bits || totalBytes <= 0) return;
+  // Only the rows something was drawn on are written; a blank row is read a
+  // word at a time and left as it is.
+  const size_t stride = static_cast<size_t>(rowStride);
+  const size_t rows = static_cast<size_t>(totalBytes) / stride;
+  auto drawnOn = [stride](const uint8_t* line) {
+    size_t i = 0;
+    for (; i + 8 <= stride; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, line + i, sizeof word);
+      if (word) return true;
+    }
+    for (; i < stride; ++i)
+      if (line[i]) return true;
+    return false;
+  };
+  for (size_t row = 0; row < rows; ++row) {
+    uint8_t* line = bits + row * stride;
+    if (drawnOn(line)) std::memset(line, 0, stride);
+  }
+  std::memset(bits + rows * stride, 0, static_cast<size_t>(totalBytes) - rows * stride);
 }
 
 int RasterCanvas::DrawChars(int x, int y, const WCHAR* text) {

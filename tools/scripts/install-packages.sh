@@ -23,6 +23,8 @@ packages=(
   libcups2-dev libcupsimage2-dev cups cups-client cups-bsd cups-filters ghostscript
   # file types by content, Unicode line breaking
   libmagic-dev libicu-dev
+  # the benchmark that times quillory beside Ghostscript turns text into PostScript with enscript
+  enscript
   # the office application and the printer set-up program, tested under Xvfb
   qt6-base-dev qt6-base-dev-tools xvfb xauth imagemagick adwaita-icon-theme
   # the end-to-end tests type into the real programs under Xvfb

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,6 +96,24 @@ TEST(CanvasShapes, FillIsBlackAndRectangleCoversInside) {
   EXPECT_EQ(CountBlack(canvas, 0, 0, 64, 16), 10);
   canvas.ClearPage();
   EXPECT_EQ(CountBlack(canvas, 0, 0, 64, 16), 0);
+}
+
+TEST(CanvasShapes, ClearingThePageClearsInkAnywhereOnIt) {
+  // 100 dots make rows of 12 bytes: a word and four bytes after it.
+  struct Dot {
+    int x, y;
+  };
+  for (int orientation : {0, 1}) {
+    for (Dot dot : {Dot{0, 0}, Dot{63, 5}, Dot{64, 6}, Dot{99, 7}, Dot{99, 39}, Dot{37, 20}}) {
+      RasterCanvas canvas;
+      ASSERT_EQ(canvas.CreateFromDots(orientation ? 40 : 100, orientation ? 100 : 40, 300, orientation), 0);
+      ASSERT_EQ(canvas.FillRectangle(dot.x, dot.y, dot.x + 1, dot.y + 1), 0);
+      ASSERT_EQ(CountBlack(canvas, 0, 0, canvas.bitmapWidth, canvas.bitmapHeight), 1);
+      canvas.ClearPage();
+      EXPECT_EQ(std::count(canvas.bits, canvas.bits + canvas.totalBytes, 0), canvas.totalBytes)
+          << dot.x << "," << dot.y << " orientation " << orientation;
+    }
+  }
 }
 
 TEST(CanvasFonts, ItalicAddsSixDotsToWidthAndToTheTextRectangle) {
