@@ -70,6 +70,7 @@ SpreadsheetDialog::SpreadsheetDialog(const std::string& path, QWidget* parent) :
   landscape_ = CheckBox("1006", QStringLiteral("Landscape"), options.landscape);
   auto* print = Named(new QPushButton(QStringLiteral("Print")), "1003", QStringLiteral("Print"));
   progress_ = PrintProgressBar("progress");
+  progress_->hide(); // shown while a driver sends a page
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(headings);
@@ -100,8 +101,11 @@ PrintPrefsType SpreadsheetDialog::Prefs() const {
 }
 
 void SpreadsheetDialog::Print() {
-  ProgressBarScope scope(progress_);
-  PrintSheet(path_, SelectedSheet(), Prefs());
+  {
+    ProgressBarScope scope(progress_);
+    PrintSheet(path_, SelectedSheet(), Prefs());
+  }
+  progress_->hide();
 }
 
 void SpreadsheetDialog::accept() {

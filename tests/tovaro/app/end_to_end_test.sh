@@ -2,7 +2,8 @@
 # tovaro on a real X server (run under xvfb-run): it opens on a folder, a
 # text file is activated with the keyboard, Print is pressed in the print
 # dialog; then the line printer's stream is checked byte for byte and a
-# screenshot of the screen is taken and checked. Every wait is on a window
+# screenshot of the screen is taken and checked; Printer Setup... starts
+# setdeck, and Exit ends the program. Every wait is on a window
 # or a file, each with a time-out.
 set -euo pipefail
 bin=$1
@@ -66,6 +67,18 @@ read -r width height colours < <(identify -format '%w %h %k\n' "$work/screen.png
 [[ $width -gt 0 && $height -gt 0 ]] || fail "the screenshot is empty"
 ((colours > 8)) || fail "the screenshot shows no window ($colours colours)"
 [[ -z $shot ]] || cp "$work/screen.png" "$shot"
+
+# Tools > Printer Setup... starts setdeck beside tovaro, without waiting for it.
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+t Down Return # the first item is "Print Mail"
+setdeck=$(window "Printer Setup") || fail "Printer Setup... did not start setdeck"
+[[ -n $setdeck ]] || fail "Printer Setup... did not start setdeck"
+xdotool windowfocus --sync "$setdeck"
+xdotool key --clearmodifiers Escape
+for ((i = 0; i < 300; i++)); do
+  xdotool search --onlyvisible --name '^Printer Setup$' > /dev/null 2>&1 || break
+  sleep 0.1
+done
 
 # Tools > Exit by its shortcut: the program ends by itself, cleanly (under
 # the sanitizers its leak check runs then).

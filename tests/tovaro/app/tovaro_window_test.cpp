@@ -2,13 +2,16 @@
 // message boxes shown as Qt message boxes.
 #include "platform/message_box.h"
 #include "tests/support/test_support.h"
+#include "tovaro/app/about_dialog.h"
 #include "tovaro/app/file_browser.h"
 #include "tovaro/app/main_window.h"
 #include "tovaro/app/platform_hooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
@@ -57,6 +60,13 @@ private slots:
       entries << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + " " + action->text());
     QCOMPARE(entries, (QStringList{"32771 Print Mail", "-", "32775 Printer Setup...", "32774 Remote Accounts...", "-",
                                    "57664 About Quillory", "32773 Exit"}));
+
+    // The About box names the build's date: "Build: Dec 19 2026".
+    app::AboutDialog about(&window);
+    auto* build = about.findChild<QLabel*>(QStringLiteral("1005"));
+    QVERIFY(build);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Build: [A-Z][a-z]{2} \\d{2} \\d{4}$")).match(build->text()).hasMatch(),
+             qPrintable(build->text()));
   }
 
   void platformMessageBoxesAreQtBoxesAndAnswerTheCaller() {
