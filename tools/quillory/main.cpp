@@ -1,15 +1,11 @@
 // The Quillory command line: one table of commands, each in its own file.
+#include "platform/loader.h"
 #include "tools/decoders/preview.h"
-#include "tools/quillory/accounts_command.h"
-#include "tools/quillory/convert_command.h"
-#include "tools/quillory/cups_add_command.h"
-#include "tools/quillory/cups_ppd_command.h"
+#include "tools/quillory/more_commands.h"
 #include "tools/quillory/print_command.h"
-#include "tools/quillory/register_command.h"
 #include "tools/quillory/status_command.h"
 #include "tools/quillory/setup_command.h"
 #include "tools/quillory/sheets_command.h"
-#include "tools/quillory/users_command.h"
 #include "tools/simulators/simulate_command.h"
 
 #include <cstdio>
@@ -20,7 +16,7 @@ namespace {
 struct Command {
   const char* name;
   const char* summary;
-  int (*run)(int argc, char** argv); // the arguments after the command's name
+  int (*run)(int argc, char** argv); // the arguments after the command's name; null: in the plug-in
 };
 
 int RunPreviewCommand(int argc, char** argv) { return quillory::decode::RunPreview(argc + 1, argv - 1); }
@@ -32,12 +28,12 @@ const Command kCommands[] = {
     {"sheets", "list the sheets of a spreadsheet (name, rows, columns)", quillory::cli::RunSheets},
     {"preview", "write the pages of a captured printer stream as PNG files", RunPreviewCommand},
     {"simulate", "run a printer simulator (quillory simulate --help lists them)", quillory::sim::RunSimulate},
-    {"convert", "convert a .doc or .pdf document on a conversion server", quillory::cli::RunConvert},
-    {"users", "list or create the users of a conversion server", quillory::cli::RunUsers},
-    {"accounts", "list, add, delete the remote accounts, or choose the default", quillory::cli::RunAccounts},
-    {"register", "register the automation server for scripts (--unregister removes it)", quillory::cli::RunRegister},
-    {"cups-ppd", "write the CUPS PPD file of a printer driver", quillory::cli::RunCupsPpd},
-    {"cups-add", "add a CUPS print queue that prints through a printer driver", quillory::cli::RunCupsAdd},
+    {"convert", "convert a .doc or .pdf document on a conversion server", nullptr},
+    {"users", "list or create the users of a conversion server", nullptr},
+    {"accounts", "list, add, delete the remote accounts, or choose the default", nullptr},
+    {"register", "register the automation server for scripts (--unregister removes it)", nullptr},
+    {"cups-ppd", "write the CUPS PPD file of a printer driver", nullptr},
+    {"cups-add", "add a CUPS print queue that prints through a printer driver", nullptr},
 };
 
 void Usage(FILE* to) {
@@ -45,6 +41,25 @@ void Usage(FILE* to) {
   for (const auto& c : kCommands) std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
   std::fprintf(to, "  %-10s %s\n", "help", "this text, or `quillory help COMMAND` for a command's options");
   std::fprintf(to, "\nRun `quillory COMMAND --help` for a command's options.\n");
+}
+
+// Runs a command of the plug-in; 1 with the reason when it cannot be loaded.
+int RunMore(const Command& command, int argc, char** argv) {
+  QyLibrary library = qyLoadLibrary(quillory::cli::kMoreCommandsLibrary);
+  auto run = library ? reinterpret_cast<QyRunMoreCommandFunction>(qyGetProcAddress(library, quillory::cli::kMoreCommandsEntry))
+                     : nullptr;
+  if (!run) {
+    char searched[4096] = "";
+    qyLibrarySearchPath(searched, sizeof searched);
+    std::fprintf(stderr, "quillory %s: cannot load %s.so (searched %s)\n", command.name,
+                 quillory::cli::kMoreCommandsLibrary, searched);
+    return 1;
+  }
+  return run(command.name, argc, argv);
+}
+
+int Run(const Command& command, int argc, char** argv) {
+  return command.run ? command.run(argc, argv) : RunMore(command, argc, argv);
 }
 
 const Command* Find(std::string_view name) {
@@ -81,9 +96,9 @@ int main(int argc, char** argv) {
     }
     char help[] = "--help";
     char* helpArgs[] = {argv[2], help, nullptr};
-    return c->run(1, helpArgs + 1);
+    return Run(*c, 1, helpArgs + 1);
   }
-  if (const Command* c = Find(command)) return c->run(argc - 2, argv + 2);
+  if (const Command* c = Find(command)) return Run(*c, argc - 2, argv + 2);
   std::fprintf(stderr, "quillory: unknown command \"%s\"\n", argv[1]);
   Usage(stderr);
   return 2;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 using namespace quillory::test;
 
@@ -82,6 +83,40 @@ TEST(QuilloryCommandLine, PrintWithoutAConfigurationPrintsPclToAFileWithAPreview
   EXPECT_FALSE(decoded.pages[0].IsBlank());
   EXPECT_TRUE(std::filesystem::exists(root.File("Testout.png")));
   EXPECT_NE(print.output.find("Testout.png"), std::string::npos) << print.output;
+}
+
+TEST(QuilloryCommandLine, PrintingLoadsNeitherCupsNorTheCipherNorTheServerClient) {
+  // The dynamic loader names every file it maps; the commands that need them
+  // load those libraries through the command line's plug-in.
+  DeviceRoot root;
+  root.WriteFile("hello.txt", "Hello\n");
+  struct Case {
+    std::vector<std::string> args;
+    bool loadsThePlugIn;
+  };
+  for (const Case& c : {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false},
+                        Case{{"setup", "--show"}, false}, Case{{"users", "--help"}, true},
+                        Case{{"cups-ppd", "--help"}, true}}) {
+    std::vector<std::string> argv{BuiltProgram("quillory")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProgramRun run = RunProgram(argv, {"LD_DEBUG=files"});
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // Lines of the form "file=PATH [0];  needed by ...", PATH as the loader found it.
+    auto loads = [&run](const std::string& file) {
+      std::istringstream lines(run.errors);
+      for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("file=");
+        if (at == std::string::npos) continue;
+        const std::string path = line.substr(at + 5, line.find(' ', at) - at - 5);
+        if (path.substr(path.rfind('/') + 1).starts_with(file)) return true;
+      }
+      return false;
+    };
+    EXPECT_EQ(loads("quillory-commands.so"), c.loadsThePlugIn);
+    EXPECT_EQ(loads("libcups.so"), c.loadsThePlugIn);
+    EXPECT_EQ(loads("libcrypto.so"), c.loadsThePlugIn);
+  }
 }
 
 TEST(QuilloryCommandLine, AnUnreadableConfigurationIsReportedAndLeftAlone) {
