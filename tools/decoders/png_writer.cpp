@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace quillory::decode {
@@ -63,7 +64,9 @@ bool WritePng(const PageImage& page, const std::string& path) {
     if (std::fflush(file.get()) != 0) written = false;
     if (std::fclose(file.release()) != 0) written = false;
   }
-  if (!written) std::remove(path.c_str());
+  // A half-written picture is removed; a device ("/dev/full") is never.
+  std::error_code ec;
+  if (!written && std::filesystem::is_regular_file(path, ec)) std::remove(path.c_str());
   return written;
 }
 

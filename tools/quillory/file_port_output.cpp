@@ -4,6 +4,8 @@
 #include "tools/decoders/preview.h"
 #include "tools/decoders/stream_language.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +38,31 @@ bool IsPreviewName(const std::string& name) {
 } // namespace
 
 std::string FilePortStreamPath() { return DevicePath(kStreamName); }
+
+bool FilePortJob::Begin() {
+  const std::string stream = FilePortStreamPath();
+  pending_ = (std::filesystem::path(stream).parent_path() / (".Testout.txt." + std::to_string(::getpid()))).string();
+  return qyRedirectDevicePath(kStreamName, pending_.c_str()) == 0;
+}
+
+bool FilePortJob::Commit(std::string* reason) {
+  qyRedirectDevicePath(kStreamName, nullptr);
+  std::error_code ec;
+  std::filesystem::rename(pending_, FilePortStreamPath(), ec);
+  if (ec) {
+    *reason = "cannot put the new stream in place of " + FilePortStreamPath() + ": " + ec.message();
+    return false;
+  }
+  pending_.clear();
+  return true;
+}
+
+FilePortJob::~FilePortJob() {
+  if (pending_.empty()) return;
+  qyRedirectDevicePath(kStreamName, nullptr);
+  std::error_code ec;
+  std::filesystem::remove(pending_, ec);
+}
 
 void RemoveStalePreviews() {
   const std::filesystem::path folder = std::filesystem::path(DevicePath(kPreviewName)).parent_path();

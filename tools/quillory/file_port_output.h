@@ -9,6 +9,24 @@ namespace quillory::cli {
 // Host path of the file port's stream.
 std::string FilePortStreamPath();
 
+// A job on the file port writes its stream to a new file beside the last
+// one, and only a job that printed puts it in the stream's place: a job that
+// fails leaves the previous stream (and its preview) as they were.
+class FilePortJob {
+public:
+  FilePortJob() = default;
+  FilePortJob(const FilePortJob&) = delete;
+  FilePortJob& operator=(const FilePortJob&) = delete;
+  ~FilePortJob();
+  // Sends the file port's stream to the new file; false when there is no room for its name.
+  bool Begin();
+  // Puts the new stream in the stream's place; false with the reason when it cannot.
+  bool Commit(std::string* reason);
+
+private:
+  std::string pending_;
+};
+
 // Removes the previews an earlier job left, so none stays beside a new stream.
 void RemoveStalePreviews();
 

@@ -8,7 +8,10 @@
 #include "tools/quillory/sheets_command.h"
 #include "tools/simulators/simulate_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <string_view>
 
 namespace {
@@ -68,6 +71,21 @@ const Command* Find(std::string_view name) {
   return nullptr;
 }
 
+// What a command printed must reach standard output: a full disk or a
+// closed pipe fails the command, never a silent success.
+int Finished(int status) {
+  errno = 0;
+  std::cout.flush();
+  const bool coutFailed = !std::cout;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || coutFailed) {
+    const int error = errno;
+    std::fprintf(stderr, "quillory: cannot write to standard output%s%s\n", error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,16 +96,16 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
     Usage(stdout);
-    return 0;
+    return Finished(0);
   }
   if (command == "--version") {
     std::printf("quillory %s\n", QUILLORY_VERSION);
-    return 0;
+    return Finished(0);
   }
   if (command == "help") {
-    if (argc < 3) {
+    if (argc < 3 || std::string_view(argv[2]) == "--help" || std::string_view(argv[2]) == "-h") {
       Usage(stdout);
-      return 0;
+      return Finished(0);
     }
     const Command* c = Find(argv[2]);
     if (!c) {
@@ -96,9 +114,18 @@ int main(int argc, char** argv) {
     }
     char help[] = "--help";
     char* helpArgs[] = {argv[2], help, nullptr};
-    return Run(*c, 1, helpArgs + 1);
+    return Finished(Run(*c, 1, helpArgs + 1));
   }
-  if (const Command* c = Find(command)) return Run(*c, argc - 2, argv + 2);
+  if (const Command* c = Find(command)) {
+    // --version goes with every command, before a "--" that ends the options.
+    for (int i = 2; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+      if (std::string_view(argv[i]) == "--version") {
+        std::printf("quillory %s\n", QUILLORY_VERSION);
+        return Finished(0);
+      }
+    }
+    return Finished(Run(*c, argc - 2, argv + 2));
+  }
   std::fprintf(stderr, "quillory: unknown command \"%s\"\n", argv[1]);
   Usage(stderr);
   return 2;

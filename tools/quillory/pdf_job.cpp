@@ -20,7 +20,9 @@ class TemporaryPicture {
 public:
   TemporaryPicture() {
     std::error_code ec;
-    path_ = (std::filesystem::temp_directory_path(ec) / "quillory-pdf-page-XXXXXX").string();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) return; // TMPDIR names no folder
+    path_ = (folder / "quillory-pdf-page-XXXXXX").string();
     const int fd = ::mkstemp(path_.data());
     if (fd < 0)
       path_.clear();

@@ -451,6 +451,8 @@ int RunPrint(int argc, char** argv) {
 
   const bool toFile = printer.choice.config.portType == OUTLIB_PORT_FILE;
   InstallTerminalProgress();
+  FilePortJob fileJob;
+  if (toFile && !fileJob.Begin()) return Fail("the device root's path is too long for the stream " + FilePortStreamPath());
   PrintSession session(!printer.graphical);
   setup::ForgetFailureReason();
   if (int result = session.Open(); result != PRN_OK)
@@ -476,6 +478,8 @@ int RunPrint(int argc, char** argv) {
   if (int result = session.Close(); result != PRN_OK)
     return Fail("the printer did not take the whole job: " + setup::DescribeFailure(result));
 
+  if (toFile && !fileJob.Commit(&error)) return Fail(error);
+
   const int pages = *session.pages();
   std::printf("Printed %d page%s%s\n", pages, pages == 1 ? "" : "s",
               toFile ? (" to " + FilePortStreamPath()).c_str() : "");
@@ -483,7 +487,7 @@ int RunPrint(int argc, char** argv) {
     RemoveStalePreviews();
     if (options.preview && pages > 0) WritePreview(options.previewAll ? 0 : kPreviewPages);
   }
-  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
+  return 0;
 }
 
 } // namespace quillory::cli

@@ -230,4 +230,57 @@ TEST_F(FileKinds, APrinterOutOfPaperGetsNothing) {
   for (const auto& e : oneil.events()) EXPECT_NE(e.kind, quillory::sim::Oneil8iEvent::Kind::Line) << e.text;
 }
 
+TEST_F(FileKinds, StreamsAndFilesAsUnixUsersExpectThem) {
+  const std::string text = File("a.txt", "From a pipe\n");
+  // Standard input prints, and a full disk behind standard output fails the command.
+  ProgramRun piped = Quillory({"print", "-"}, "From a pipe\n");
+  ASSERT_EQ(piped.status, 0) << piped.all();
+  const std::string stream = root_.ReadFile("Testout.txt");
+  ProgramRun full = RunProgram({"/bin/sh", "-c", "exec \"$0\" print \"$1\" > /dev/full", BuiltProgram("quillory"), text}, {});
+  EXPECT_EQ(full.status, 1) << full.all();
+  EXPECT_TRUE(Contains(full.errors, "cannot write to standard output: No space left on device")) << full.errors;
+
+  // The preview reads standard input and writes standard output; a device
+  // path never becomes the name of a file to create.
+  ProgramRun png = Quillory({"preview", "-", "-o", "-"}, stream);
+  ASSERT_EQ(png.status, 0) << png.errors;
+  EXPECT_TRUE(png.output.starts_with("\x89PNG\r\n\x1A\n"));
+  ProgramRun device = RunProgram({"/bin/sh", "-c", "cd \"$2\" && exec \"$0\" preview /dev/stdin < \"$1\"",
+                                  BuiltProgram("quillory"), root_.File("Testout.txt").string(), root_.path().string()},
+                                 {});
+  EXPECT_EQ(device.status, 0) << device.all();
+  EXPECT_TRUE(Exists("preview.png")) << device.all();
+  EXPECT_FALSE(std::filesystem::exists("/dev/stdin.png"));
+  ProgramRun tooFull = Quillory({"preview", root_.File("Testout.txt").string(), "-o", "/dev/full"});
+  EXPECT_EQ(tooFull.status, 1) << tooFull.all();
+}
+
+TEST_F(FileKinds, AFailedJobLeavesThePreviousStreamAndPreviewAlone) {
+  const std::string text = File("a.txt", "The previous job\n");
+  ASSERT_EQ(Quillory({"print", text}).status, 0);
+  const std::string stream = root_.ReadFile("Testout.txt");
+  const std::string preview = root_.ReadFile("Testout.png");
+  // The PDF page cannot be rendered into a temporary file: the job fails
+  // after the text went into it.
+  const std::string pdf = File("b.pdf", Sample("sample-document.pdf"));
+  ProgramRun failed = RunProgram({BuiltProgram("quillory"), "print", text, pdf}, {"TMPDIR=/nonexistent/folder"});
+  EXPECT_EQ(failed.status, 1) << failed.all();
+  EXPECT_TRUE(root_.ReadFile("Testout.txt") == stream) << "the previous stream is kept";
+  EXPECT_TRUE(root_.ReadFile("Testout.png") == preview) << "the previous preview is kept";
+  for (const auto& entry : std::filesystem::directory_iterator(root_.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".Testout")) << entry.path();
+
+  // A long job previews its first 20 pages unless asked for all.
+  std::string pages;
+  for (int i = 0; i < 23; ++i) pages += "page " + std::to_string(i + 1) + "\f";
+  const std::string longText = File("long.txt", pages);
+  ProgramRun twenty = Quillory({"print", longText});
+  ASSERT_EQ(twenty.status, 0) << twenty.all();
+  EXPECT_TRUE(Contains(twenty.output, "not the 3 more pages; --preview-all writes every page")) << twenty.output;
+  EXPECT_TRUE(Exists("Testout-20.png"));
+  EXPECT_FALSE(Exists("Testout-21.png"));
+  ASSERT_EQ(Quillory({"print", "--preview-all", longText}).status, 0);
+  EXPECT_TRUE(Exists("Testout-23.png"));
+}
+
 } // namespace
