@@ -9,6 +9,8 @@
 #include "tests/support/test_support.h"
 #include "tovaro/app/account_dialogs.h"
 #include "tovaro/app/conversion_dialog.h"
+#include "tovaro/app/main_window.h"
+#include "tools/decoders/pcl_decoder.h"
 #include "tovaro/core/document_dispatch.h"
 #include "tovaro/core/user_requests.h"
 
@@ -282,6 +284,70 @@ private slots:
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(boxes.texts.mid(2), (QStringList{"User Cancelled Operation", kFailed}));
     QVERIFY(!dialog.succeeded());
+  }
+
+  // A .pdf and a .doc tapped in the file browser: converted through dialog
+  // 143, printed through dialog 130 as the same words would print, the
+  // download folder gone afterwards.
+  void tappedDocumentsConvertAndPrint() {
+    test::SleepRecorder sleeps;
+    test::ConversionServerFixture server;
+    root_->WriteFile("platform.ini",
+                     "[accounts]\npassword_key=Kx7-pQ2#zR9\ndefault_host=192.0.2.1\ndefault_login=office\n"
+                     "default_password=office-pass\ndefault_user=handheld\n");
+    test::WriteTestConfig({u"drv-pcl.dll", 4});
+    AccountStore& store = AccountStore::Process();
+    QVERIFY(store.Open());
+    const int at = store.Add({1, u"Shop", u"127.0.0.1", server.port(), u"admin", 0, u"", 1});
+    QCOMPARE(store.WritePassword(u"s3cret-pass", at), std::string());
+    root_->WriteFile("docs/report.pdf", test::MakePdf({{"Quarterly report", "All is well"}}));
+    root_->WriteFile("docs/letter.doc", test::MakeWordDocument({"Hello from Word", "Kind regards"}));
+    root_->WriteFile("expected/report.txt", "Quarterly report\nAll is well\n");
+    root_->WriteFile("expected/letter.psw",
+                     "<html><head><title>letter</title></head><body><p>Hello from Word</p><p>Kind regards</p></body>"
+                     "</html>");
+
+    // Dialog 130 prints without the file name; every message is answered.
+    QStringList dialogs;
+    QTimer printer;
+    QObject::connect(&printer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != QStringLiteral("130") || modal->property("answered").toBool()) return;
+      modal->setProperty("answered", true);
+      dialogs << modal->findChild<QLabel*>(QStringLiteral("1002"))->text();
+      if (auto* name = modal->findChild<QAbstractButton*>(QStringLiteral("1000"))) name->setChecked(false);
+      auto* print = modal->findChild<QPushButton*>(QStringLiteral("1003"));
+      QTimer::singleShot(0, print, [print] { print->click(); });
+    });
+    printer.start(5);
+    BoxAnswerer boxes;
+    app::MainWindow window(root_->path().string());
+    const auto printed = [&](const std::string& file) {
+      std::filesystem::remove(root_->File("Testout.txt"));
+      window.OpenDocumentFile(root_->File(file).string());
+      decode::DecodeResult decoded = decode::DecodePcl(root_->ReadFile("Testout.txt"));
+      return decoded.ok() ? decoded.pages : std::vector<decode::PageImage>{};
+    };
+    for (const auto& [document, expected] : {std::pair{"docs/report.pdf", "expected/report.txt"},
+                                             std::pair{"docs/letter.doc", "expected/letter.psw"}}) {
+      const auto pages = printed(document);
+      QVERIFY(!std::filesystem::exists(root_->File("QYTTemp"))); // cleared after printing
+      const auto reference = printed(expected);
+      QCOMPARE(pages.size(), size_t{1});
+      QCOMPARE(reference.size(), size_t{1});
+      QVERIFY(!pages[0].IsBlank());
+      QVERIFY2(pages[0].bits == reference[0].bits, "the page differs from one printed with the document's words");
+    }
+    // Dialog 130 shows the document tapped, not the converted file.
+    QCOMPARE(dialogs, (QStringList{QString::fromStdString(root_->File("docs/report.pdf").string()),
+                                   QString::fromStdString(root_->File("expected/report.txt").string()),
+                                   QString::fromStdString(root_->File("docs/letter.doc").string()),
+                                   QString::fromStdString(root_->File("expected/letter.psw").string())}));
+    QCOMPARE(boxes.texts, QStringList{});
+    // The installation's account was made beside the user's, which stays the default.
+    QCOMPARE(store.Count(), 2);
+    QCOMPARE(store.Get(1)->name, std::u16string(u"Quillory Remote"));
+    QCOMPARE(store.DefaultIndex(), 0);
   }
 
 private:

@@ -351,7 +351,7 @@ TEST_F(Stores, BrokenFilesReadWithoutHarm) {
   const std::string cases[] = {
       good + Utf16Le(u"\"2\",\"Tw"),                       // the last line cut short
       good + Utf16Le(u"\"2\",\"Two\"\n").substr(0, 9),     // cut inside a character
-      std::string("\xff\xfe\x00\xd8\x22\x00\x0a\x00garbage\x80\x81\x82", 20),
+      std::string("\xff\xfe\x00\xd8\x22\x00\x0a\x00garbage\x80\x81\x82", 18),
       std::string(4096, '\xff'),
       "",
   };
