@@ -53,6 +53,9 @@ constexpr std::string_view kUsage =
     "      --config FILE   print with this printer configuration instead of prnt.cfg\n"
     "      --no-preview    no PNG preview beside a stream printed to a file (port type 4)\n"
     "      --preview-all   a preview of every page (default: the first 20)\n"
+    "      --strict        a report element that cannot print (a missing picture,\n"
+    "                      barcode data its symbology refuses) fails the job before\n"
+    "                      anything is sent; without it each is a warning\n"
     "Text:\n"
     "      --font FACE     the typeface (default \"Courier New\")\n"
     "      --size POINTS   the size in points (4 to 144, default 10)\n"
@@ -79,7 +82,7 @@ const OptionSpec kOptions[] = {
     {"--size", "POINTS"},   {"--width", "DOTS"},        {"--height", "DOTS"},  {"--halftone", "HOW"},
     {"--fit"},              {"--pages", "LIST"},        {"--sheet", "N|NAME"}, {"--no-header"},
     {"--no-gridlines"},     {"--landscape"},            {"--no-file-name"},    {"--no-page-numbers"},
-    {"--no-preview"},       {"--preview-all"},
+    {"--no-preview"},       {"--preview-all"},      {"--strict"},
 };
 
 struct PrintOptions {
@@ -95,6 +98,8 @@ struct PrintOptions {
   vellum::DocumentPrintOptions document;
   bool preview = true;
   bool previewAll = false;
+  bool strict = false;
+  bool textPrinter = false; // known once the printer is
 };
 
 // What the printer can do, known before a job is opened.
@@ -166,9 +171,27 @@ int PrintTextDocument(PrintSession& session, Document& document, const PrintOpti
 
 bool CheckReport(Document& document, const PrintOptions& options, TemporaryFiles&, std::string* error) {
   document.report = OpenReport(document.input.path, document.input.name, error);
-  if (document.report && document.kind == FileKind::kDocument)
+  if (!document.report) return false;
+  if (document.kind == FileKind::kDocument)
     vellum::AddPageMarks(document.input.name, options.document, &document.report->frame());
-  return document.report != nullptr;
+  // What will not print is told now, one line each, or with --strict
+  // refuses the job before anything is sent.
+  std::vector<vellum::UnprintableElement> unprintable;
+  document.report->FindUnprintable(options.textPrinter,
+                                   [](const std::string& path) {
+                                     int width = 0, height = 0;
+                                     return MeasurePicture(path, &width, &height) == PRN_OK;
+                                   },
+                                   &unprintable);
+  for (const auto& element : unprintable)
+    std::fprintf(stderr, "quillory print: %s%s: %s cannot print: %s\n", options.strict ? "" : "warning: ",
+                 document.input.name.c_str(), element.element.c_str(), element.reason.c_str());
+  if (options.strict && !unprintable.empty()) {
+    *error = document.input.name + " has " + std::to_string(unprintable.size()) + " element" +
+             (unprintable.size() == 1 ? "" : "s") + " that cannot print (--strict); nothing was sent";
+    return false;
+  }
+  return true;
 }
 
 int PrintReportDocument(PrintSession& session, Document& document, const PrintOptions&) {
@@ -296,6 +319,7 @@ std::optional<int> CheckOptionsApply(const Arguments& args, const std::vector<Do
       {"--landscape", {FileKind::kSpreadsheet}, "spreadsheets"},
       {"--no-file-name", {FileKind::kDocument, FileKind::kWord}, "documents (.psw and Word)"},
       {"--no-page-numbers", {FileKind::kDocument, FileKind::kWord}, "documents (.psw and Word)"},
+      {"--strict", {FileKind::kReport, FileKind::kDocument}, "reports and .psw documents"},
   };
   for (const Applies& rule : applies) {
     if (!args.Has(rule.option)) continue;
@@ -376,6 +400,7 @@ std::optional<int> ReadOptions(const Arguments& args, PrintOptions* options) {
   options->document.pageNumbers = !args.Has("--no-page-numbers");
   options->preview = !args.Has("--no-preview");
   options->previewAll = args.Has("--preview-all");
+  options->strict = args.Has("--strict");
   if (!options->preview && options->previewAll)
     return UsageError("print", "--no-preview and --preview-all go against each other: give one of them");
   const auto& files = args.Positional();
@@ -442,6 +467,7 @@ int RunPrint(int argc, char** argv) {
                                           : ChoosePrinter(options.configFile, &printer.choice, &error);
   if (!chosen) return Fail(error);
   if (!LearnPrinter(&printer, &error)) return Fail(error);
+  options.textPrinter = !printer.graphical;
   for (auto& document : documents) {
     if (document.type->graphicalOnly && !printer.graphical)
       return Fail("cannot print " + document.input.name + ": the printer (" + printer.choice.driver +

@@ -41,4 +41,16 @@ int MarkupDocument::PrintOn(PrnJob job, bool pageLayer, int* pages) const {
   return PrintOnJob(job, pageLayer, frame_, body, pages);
 }
 
+bool MarkupDocument::FindUnprintable(bool characterCells, const PictureCheck& readable,
+                                     std::vector<UnprintableElement>* found) const {
+  FindUnprintableElements(frame_.header, characterCells, readable, found);
+  FindUnprintableElements(frame_.footer, characterCells, readable, found);
+  File file = OpenRegularFile(hostPath_);
+  if (!file) return false;
+  ByteReader reader(std::move(file));
+  MarkupBody body(reader, parse_);
+  FindUnprintableElements(body, characterCells, readable, found);
+  return !reader.failed();
+}
+
 } // namespace quillory::vellum

@@ -6,6 +6,7 @@
 #include "pressmark/pressmark.h"
 #include "vellum/document/document.h"
 #include "vellum/markup/markup_parser.h"
+#include "vellum/print/element_check.h"
 #include "vellum/print/printer_job.h"
 
 #include <string>
@@ -30,6 +31,10 @@ public:
   // to *pages; returns 0 or the print manager's result of the call that
   // failed (5 when the file can no longer be read).
   int PrintOn(PrnJob job, bool pageLayer, int* pages) const;
+
+  // The elements of the header, the footer and the body that will not
+  // print (read afresh from the file); false when it can no longer be read.
+  bool FindUnprintable(bool characterCells, const PictureCheck& readable, std::vector<UnprintableElement>* found) const;
 
 private:
   std::string hostPath_;

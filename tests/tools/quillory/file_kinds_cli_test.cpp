@@ -230,6 +230,34 @@ TEST_F(FileKinds, APrinterOutOfPaperGetsNothing) {
   for (const auto& e : oneil.events()) EXPECT_NE(e.kind, quillory::sim::Oneil8iEvent::Kind::Line) << e.text;
 }
 
+TEST_F(FileKinds, EachReportElementThatCannotPrintIsToldOrWithStrictStopsTheJob) {
+  const std::string report = File("r.htm",
+                                  "<html><body><p>Before</p>\n"
+                                  "<IMG SRC=\"no-such-logo.png\">\n"
+                                  "<barcode type=\"EAN13\" data=\"ABC\" height=\"80\" narrow-width=\"2\" "
+                                  "wide-width=\"4\" text-visible=\"true\">\n"
+                                  "<table><tr><td><barcode type=\"NOSUCH\" data=\"12345\" height=\"80\" "
+                                  "narrow-width=\"2\" wide-width=\"4\" text-visible=\"false\"></td></tr></table>\n"
+                                  "<p>After</p></body></html>\n");
+  ProgramRun run = Quillory({"print", report});
+  ASSERT_EQ(run.status, 0) << run.all();
+  const std::string warnings[] = {
+      "warning: " + report + ": the image \"" + root_.File("no-such-logo.png").string() +
+          "\" cannot print: it is missing or cannot be decoded",
+      "warning: " + report + ": the EAN13 barcode \"ABC\" cannot print: the symbology does not take that data",
+      "warning: " + report + ": the NOSUCH barcode \"12345\" cannot print: the barcode type is not one that can be drawn",
+  };
+  for (const std::string& warning : warnings) EXPECT_TRUE(Contains(run.errors, warning)) << run.errors;
+  const std::vector<quillory::decode::PageImage> pages = PclPages();
+  ASSERT_EQ(pages.size(), 1u) << "the rest prints";
+
+  std::filesystem::remove(root_.File("Testout.txt"));
+  ProgramRun strict = Quillory({"print", "--strict", report});
+  EXPECT_EQ(strict.status, 1) << strict.all();
+  EXPECT_TRUE(Contains(strict.errors, "has 3 elements that cannot print (--strict); nothing was sent")) << strict.errors;
+  EXPECT_FALSE(Exists("Testout.txt"));
+}
+
 TEST_F(FileKinds, StreamsAndFilesAsUnixUsersExpectThem) {
   const std::string text = File("a.txt", "From a pipe\n");
   // Standard input prints, and a full disk behind standard output fails the command.
