@@ -43,8 +43,9 @@ endforeach()
 
 if(TARGET quillory)
   install(TARGETS quillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quillory)
-  # The command line's own plug-in: the commands a print does not load.
-  install(TARGETS quillory-commands LIBRARY DESTINATION ${QY_PLUGIN_DIR} COMPONENT quillory)
+  # The command line's own plug-ins: the commands a print does not load, and
+  # the PDF reader a print loads for a PDF.
+  install(TARGETS quillory-commands quillory-pdf LIBRARY DESTINATION ${QY_PLUGIN_DIR} COMPONENT quillory)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/doc/quillory.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT quillory)
 

@@ -1,14 +1,10 @@
 #include "tools/quillory/pdf_job.h"
 
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
+#include "platform/loader.h"
+#include "tools/quillory/pdf_pages.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace quillory::cli {
@@ -40,37 +36,69 @@ private:
   std::string path_;
 };
 
-// poppler reports on standard error unless told otherwise.
-void QuietPoppler(const std::string&, void*) {}
-
 } // namespace
 
+// The PDF reader's entries, loaded with the first PDF of the process.
+struct PdfFile::Reader {
+  QyPdfOpenFunction open = nullptr;
+  QyPdfPageCountFunction pageCount = nullptr;
+  QyPdfRenderPageFunction renderPage = nullptr;
+  QyPdfCloseFunction close = nullptr;
+
+  static const Reader* Load() {
+    static const Reader reader = [] {
+      Reader loaded;
+      if (QyLibrary library = qyLoadLibrary(kPdfLibrary)) {
+        loaded.open = reinterpret_cast<QyPdfOpenFunction>(qyGetProcAddress(library, "QyPdfOpen"));
+        loaded.pageCount = reinterpret_cast<QyPdfPageCountFunction>(qyGetProcAddress(library, "QyPdfPageCount"));
+        loaded.renderPage = reinterpret_cast<QyPdfRenderPageFunction>(qyGetProcAddress(library, "QyPdfRenderPage"));
+        loaded.close = reinterpret_cast<QyPdfCloseFunction>(qyGetProcAddress(library, "QyPdfClose"));
+      }
+      return loaded;
+    }();
+    return reader.open && reader.pageCount && reader.renderPage && reader.close ? &reader : nullptr;
+  }
+};
+
 PdfFile::PdfFile() = default;
-PdfFile::~PdfFile() = default;
-PdfFile::PdfFile(PdfFile&&) noexcept = default;
-PdfFile& PdfFile::operator=(PdfFile&&) noexcept = default;
+PdfFile::~PdfFile() { Close(); }
+PdfFile::PdfFile(PdfFile&& other) noexcept : reader_(other.reader_), document_(other.document_) {
+  other.document_ = nullptr;
+}
+PdfFile& PdfFile::operator=(PdfFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    reader_ = other.reader_;
+    document_ = other.document_;
+    other.document_ = nullptr;
+  }
+  return *this;
+}
+
+void PdfFile::Close() {
+  if (document_ && reader_) reader_->close(document_);
+  document_ = nullptr;
+}
 
 bool PdfFile::Open(const std::string& path, std::string* reason) {
-  poppler::set_debug_error_function(&QuietPoppler, nullptr);
-  document_.reset(poppler::document::load_from_file(path));
+  Close();
+  reader_ = Reader::Load();
+  if (!reader_) {
+    char searched[4096] = "";
+    qyLibrarySearchPath(searched, sizeof searched);
+    *reason = std::string("the PDF reader ") + kPdfLibrary + ".so cannot be loaded (searched " + searched + ")";
+    return false;
+  }
+  char why[256] = "";
+  document_ = reader_->open(path.c_str(), why, sizeof why);
   if (!document_) {
-    *reason = "it is not a PDF that can be read (damaged)";
-    return false;
-  }
-  if (document_->is_locked()) {
-    document_.reset();
-    *reason = "the PDF needs a password";
-    return false;
-  }
-  if (document_->pages() < 1) {
-    document_.reset();
-    *reason = "the PDF has no pages";
+    *reason = why;
     return false;
   }
   return true;
 }
 
-int PdfFile::pageCount() const { return document_ ? document_->pages() : 0; }
+int PdfFile::pageCount() const { return document_ ? reader_->pageCount(document_) : 0; }
 
 int PdfFile::Print(PrnJob job, const std::vector<int>& pageNumbers, const PictureOptions& options, bool fit,
                    int* pages) const {
@@ -82,23 +110,13 @@ int PdfFile::Print(PrnJob job, const std::vector<int>& pageNumbers, const Pictur
     return PRN_ERR_FAILED;
   const double xDpi = cap.xResolution > 0 ? cap.xResolution : 203;
   const double yDpi = cap.yResolution > 0 ? cap.yResolution : xDpi;
-  poppler::page_renderer renderer;
-  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-  renderer.set_paper_color(0xFFFFFFFF);
   for (const int number : pageNumbers) {
-    std::unique_ptr<poppler::page> page(document_->create_page(number - 1));
-    if (!page) return PRN_ERR_FAILED;
-    const poppler::rectf box = page->page_rect(poppler::media_box);
-    if (box.width() <= 0 || box.height() <= 0) return PRN_ERR_FAILED;
-    // Dots the page takes at the printer's resolution, then the scale that
-    // fits it to the printable width (and height, with fit); never larger.
-    double scale = std::min(1.0, pageWidth / (box.width() / 72.0 * xDpi));
-    if (fit) scale = std::min(scale, pageHeight / (box.height() / 72.0 * yDpi));
-    const poppler::image image = renderer.render_page(page.get(), xDpi * scale, yDpi * scale);
-    if (!image.is_valid()) return PRN_ERR_FAILED;
     TemporaryPicture picture;
-    if (picture.path().empty() || !image.save(picture.path(), "png")) return PRN_ERR_FAILED;
+    if (picture.path().empty()) return PRN_ERR_FAILED;
+    if (int result = reader_->renderPage(document_, number, xDpi, yDpi, pageWidth, pageHeight, fit ? 1 : 0,
+                                         picture.path().c_str());
+        result != PRN_OK)
+      return result;
     PictureOptions own = options;
     own.width = own.height = -1; // rendered at the size it prints at
     own.fit = false;

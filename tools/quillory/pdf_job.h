@@ -1,17 +1,15 @@
 #pragma once
 // Printing a PDF: each page rendered by poppler at the printer's resolution
 // (made smaller to fit the printable width, or the whole page with fit),
-// halftoned like a picture, one printer page per PDF page.
+// halftoned like a picture, one printer page per PDF page. poppler is in a
+// plug-in loaded with the first PDF, so other prints never map it.
 #include "pressmark/pressmark.h"
 #include "tools/quillory/image_job.h"
+#include "tools/quillory/pdf_pages.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace poppler {
-class document;
-}
 
 namespace quillory::cli {
 
@@ -22,7 +20,8 @@ public:
   PdfFile(PdfFile&&) noexcept;
   PdfFile& operator=(PdfFile&&) noexcept;
 
-  // Opens the file; false with the reason (not a readable PDF, locked by a password).
+  // Opens the file; false with the reason (not a readable PDF, locked by a
+  // password, the PDF reader cannot be loaded).
   bool Open(const std::string& path, std::string* reason);
   int pageCount() const;
 
@@ -32,7 +31,11 @@ public:
             int* pages) const;
 
 private:
-  std::unique_ptr<poppler::document> document_;
+  struct Reader;
+  void Close();
+
+  const Reader* reader_ = nullptr;
+  QyPdfDocument* document_ = nullptr;
 };
 
 } // namespace quillory::cli

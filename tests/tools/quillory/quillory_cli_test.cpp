@@ -85,22 +85,26 @@ TEST(QuilloryCommandLine, PrintWithoutAConfigurationPrintsPclToAFileWithAPreview
   EXPECT_NE(print.output.find("Testout.png"), std::string::npos) << print.output;
 }
 
-TEST(QuilloryCommandLine, PrintingLoadsNeitherCupsNorTheCipherNorTheServerClient) {
-  // The dynamic loader names every file it maps; the commands that need them
-  // load those libraries through the command line's plug-in.
+TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
+  // The dynamic loader names every file it maps. The commands that talk to a
+  // server or to CUPS load those libraries with the command line's plug-in,
+  // a print loads poppler with the PDF reader only for a PDF.
   DeviceRoot root;
   root.WriteFile("hello.txt", "Hello\n");
+  const std::string pdf = QY_SAMPLES_DIR "/sample-document.pdf";
+  ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--port-type", "4"}).status, 0);
   struct Case {
     std::vector<std::string> args;
-    bool loadsThePlugIn;
+    bool loadsTheCommands; // and with them CUPS and the cipher
+    bool loadsThePdfReader;
   };
-  for (const Case& c : {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false},
-                        Case{{"setup", "--show"}, false}, Case{{"users", "--help"}, true},
-                        Case{{"cups-ppd", "--help"}, true}}) {
+  for (const Case& c : {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false},
+                        Case{{"setup", "--show"}, false, false}, Case{{"print", "--no-preview", pdf}, false, true},
+                        Case{{"users", "--help"}, true, false}, Case{{"cups-ppd", "--help"}, true, false}}) {
     std::vector<std::string> argv{BuiltProgram("quillory")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProgramRun run = RunProgram(argv, {"LD_DEBUG=files"});
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args.back());
     EXPECT_EQ(run.status, 0) << run.errors;
     // Lines of the form "file=PATH [0];  needed by ...", PATH as the loader found it.
     auto loads = [&run](const std::string& file) {
@@ -113,9 +117,11 @@ TEST(QuilloryCommandLine, PrintingLoadsNeitherCupsNorTheCipherNorTheServerClient
       }
       return false;
     };
-    EXPECT_EQ(loads("quillory-commands.so"), c.loadsThePlugIn);
-    EXPECT_EQ(loads("libcups.so"), c.loadsThePlugIn);
-    EXPECT_EQ(loads("libcrypto.so"), c.loadsThePlugIn);
+    EXPECT_EQ(loads("quillory-commands.so"), c.loadsTheCommands);
+    EXPECT_EQ(loads("libcups.so"), c.loadsTheCommands);
+    EXPECT_EQ(loads("libcrypto.so"), c.loadsTheCommands);
+    EXPECT_EQ(loads("quillory-pdf.so"), c.loadsThePdfReader);
+    EXPECT_EQ(loads("libpoppler"), c.loadsThePdfReader);
   }
 }
 
