@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -158,6 +159,73 @@ private slots:
     }
     QVERIFY(dialog.isVisible());
     QCOMPARE(store.Count(), 0);
+  }
+
+  // Manage Accounts: Add runs Edit Account, whose Select User picks a user
+  // from the real server; the first account is the default; Delete asks.
+  void manageAccountsAddsPicksAUserAndDeletes() {
+    test::SleepRecorder sleeps;
+    test::ConversionServerFixture server;
+    ServerSettings settings = server.ClientSettings();
+    int32_t jane = 0;
+    QCOMPARE(CreateServerUser(settings, u"jane", u"pw", &jane), 0);
+    AccountStore store;
+    app::ManageAccountsDialog dialog(nullptr, store);
+    dialog.show();
+    auto* list = Control<QListWidget>(&dialog, "1000");
+    QCOMPARE(list->count(), 0);
+
+    // The user at the keyboard: fills Edit Account, picks jane, presses OK.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      if (modal->objectName() == QStringLiteral("136") && !modal->property("filled").toBool()) {
+        modal->setProperty("filled", true);
+        Control<QLineEdit>(modal, "1007")->setText(QStringLiteral(" Office "));
+        Control<QLineEdit>(modal, "1003")->setText(QStringLiteral("127.0.0.1"));
+        Control<QLineEdit>(modal, "1004")->setText(QString::number(server.port()));
+        Control<QLineEdit>(modal, "1005")->setText(QStringLiteral("admin"));
+        Control<QLineEdit>(modal, "1006")->setText(QStringLiteral("s3cret-pass"));
+        QTimer::singleShot(0, modal, [modal] { Control<QPushButton>(modal, "1009")->click(); });
+      } else if (modal->objectName() == QStringLiteral("142") &&
+                 Control<QListWidget>(modal, "1010")->count() > 0 && !modal->property("picked").toBool()) {
+        modal->setProperty("picked", true);
+        Control<QListWidget>(modal, "1010")->setCurrentRow(0);
+        QTimer::singleShot(0, modal, [modal] { Control<QPushButton>(modal, "1")->click(); });
+      } else if (modal->objectName() == QStringLiteral("136") &&
+                 !Control<QLineEdit>(modal, "1008")->text().isEmpty() && !modal->property("done").toBool()) {
+        modal->setProperty("done", true);
+        QTimer::singleShot(0, modal, [modal] { Control<QPushButton>(modal, "1")->click(); });
+      }
+    });
+    user.start(5);
+    BoxAnswerer boxes;
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1001"), Qt::LeftButton);
+    user.stop();
+    QCOMPARE(boxes.texts, QStringList{});
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Office (Default)"));
+    const AccountRecord made = *store.Get(0);
+    QCOMPARE(made.userId, jane);
+    QCOMPARE(made.userName, std::u16string(u"jane"));
+    QCOMPARE(made.port, int32_t(server.port()));
+    std::string why;
+    QCOMPARE(store.ReadPassword(0, &why).value_or(u"-"), std::u16string(u"s3cret-pass"));
+
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1002"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1004"), Qt::LeftButton);
+    QCOMPARE(boxes.texts, (QStringList{"Must select an item from the list.", "Must select an item from the list."}));
+    list->setCurrentRow(0);
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1002"), Qt::LeftButton);
+    QCOMPARE(boxes.texts.last(), QStringLiteral("Delete Account?"));
+    QCOMPARE(list->count(), 0);
+    QVERIFY(std::filesystem::exists(store.PasswordPath(made.id))); // the password file stays
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1005"), Qt::LeftButton);
+    QVERIFY(!store.IsOpen()); // saved and closed when the dialog ends
+    QCOMPARE(root_->ReadFile("Program Files/Harborlane/HBXAccountDB"), std::string());
   }
 
   void userSelectionListsTheServersUsers() {
