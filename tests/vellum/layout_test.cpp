@@ -74,6 +74,34 @@ TEST(Layout, ParagraphsWrapAtSpacesAndAlign) {
   }
 }
 
+TEST(Layout, LinesBreakOnlyWhereTheUnicodeRulesAllow) {
+  // 10 units a character: a line of 100 holds ten.
+  struct Case {
+    const char* markup;
+    Lines lines;
+  } cases[] = {
+      // After a hyphen, with no space.
+      {"<p>a well-known case</p>", {"0,0:a well-", "0,20:known case"}},
+      // Never inside a number: "24.50" and "1,234.00" move whole.
+      {"<p>Price: 24.50 1,234.00</p>", {"0,0:Price:", "0,20:24.50", "0,40:1,234.00"}},
+      // Between ideographs, which have no spaces (markup text is in the
+      // code page, so they come as character references).
+      {"<p>&#26085;&#26412;&#35486;&#12398;&#25991;&#31456;&#12434;&#26360;&#12367;&#12371;&#12392;</p>",
+       {"0,0:\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x82\x92"
+        "\xE6\x9B\xB8\xE3\x81\x8F\xE3\x81\x93",
+        "0,20:\xE3\x81\xA8"}},
+      // A no-break space holds its words together.
+      {"<p>aaaa bbb&nbsp;ccc</p>", {"0,0:aaaa", "0,20:bbb\xC2\xA0" "ccc"}},
+      // A word alone wider than the line is still cut where it fills it.
+      {"<p>abcdefghijklmno</p>", {"0,0:abcdefghij", "0,20:klmno"}},
+  };
+  for (const auto& c : cases) {
+    auto pages = Lay(c.markup, 100, 1000);
+    ASSERT_EQ(pages.size(), 1u) << c.markup;
+    EXPECT_EQ(Texts(pages[0]), c.lines) << c.markup;
+  }
+}
+
 TEST(Layout, TableCellsKeepToTheirColumnsInsideTheirRules) {
   // A 200-wide table: 25% and 75%; the second row takes the first's widths.
   auto pages = Lay("<table border=1><tr><td width=\"25%\">alpha beta</td><td width=\"75%\" align=right>x</td></tr>"

@@ -1,5 +1,7 @@
 #include "vellum/layout/paragraph_layout.h"
 
+#include "vellum/layout/line_breaks.h"
+
 #include <algorithm>
 #include <string>
 
@@ -25,20 +27,30 @@ public:
       : paragraph_(paragraph), x_(x), width_(std::max(1, width)), defaultFont_(defaultFont), measurer_(measurer),
         sink_(sink) {}
 
+  // The text goes in as the pieces between its break opportunities: each
+  // piece is a word (with the spaces after it) that moves to the next line
+  // whole. A run's last piece may go on in the next run.
   void Text(const FontStyle& font, std::u16string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-      const bool space = IsBreakingSpace(text[i]);
-      size_t end = i;
-      while (end < text.size() && IsBreakingSpace(text[end]) == space) ++end;
-      if (space) {
-        FlushWord();
-        if (!line_.empty() || keepLeadingSpaces_) AddTo(&pendingSpaces_, font, text.substr(i, end - i));
-      } else {
-        AddTo(&word_, font, text.substr(i, end - i));
-      }
-      i = end;
+    size_t start = 0;
+    for (const size_t boundary : LineBreakOpportunities(text)) {
+      const std::u16string_view piece = text.substr(start, boundary - start);
+      size_t lead = 0;
+      while (lead < piece.size() && IsBreakingSpace(piece[lead])) ++lead;
+      if (lead > 0) Spaces(font, piece.substr(0, lead));
+      size_t trail = piece.size();
+      while (trail > lead && IsBreakingSpace(piece[trail - 1])) --trail;
+      if (trail > lead) AddTo(&word_, font, piece.substr(lead, trail - lead));
+      if (trail < piece.size() && trail > lead)
+        Spaces(font, piece.substr(trail));
+      else if (boundary < text.size() && trail > lead)
+        FlushWord(); // a break with no space: after a hyphen, between ideographs
+      start = boundary;
     }
+  }
+
+  void Spaces(const FontStyle& font, std::u16string_view spaces) {
+    FlushWord();
+    if (!line_.empty() || keepLeadingSpaces_) AddTo(&pendingSpaces_, font, spaces);
   }
 
   void ForcedBreak() {
