@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 using namespace quillory;
@@ -136,6 +137,20 @@ private slots:
     for (long dots : budget) QVERIFY(dots > 0);
     QVERIFY(budget[0] > notes[0]);
     QVERIFY(boxes_->boxes().empty());
+  }
+
+  void aBookThatCannotBeReadLeavesTheListEmptyAndPrintsNothing() {
+    UsePcl();
+    root_->WriteFile("broken.xlsx", "PK\x03\x04 not really a workbook");
+    app::SpreadsheetDialog dialog(root_->File("broken.xlsx").string());
+    QCOMPARE(Control<QListWidget>(&dialog, "1001")->count(), 0);
+    QCOMPARE(dialog.SelectedSheet(), -1);
+    QCOMPARE(boxes_->boxes().size(), size_t(1)); // the renderer's result, in words
+    QCOMPARE(boxes_->boxes()[0].title, std::string("Quillory"));
+    boxes_->clear();
+    QTest::mouseClick(Control<QPushButton>(&dialog, "1003"), Qt::LeftButton);
+    QCOMPARE(boxes_->boxes().size(), size_t(1));
+    QVERIFY(!std::filesystem::exists(root_->File("Testout.txt")));
   }
 
   void okKeepsTheOptionsCancelDoesNot() {
