@@ -37,3 +37,7 @@ enum {
 // exists and the device root is the default one; else "My Documents" in the
 // device root.
 QY_EXPORT int qySpecialFolder(int folder, char* buffer, int capacity);
+
+// Host path of the user's home folder (HOME, else the password database's
+// entry). Returns the length, or -1 when it does not fit or none is known.
+QY_EXPORT int qyHomeFolder(char* buffer, int capacity);
