@@ -35,6 +35,20 @@ QY_EXPORT void FormworkAddText(Report*, const WCHAR* text, int alignment, const 
                   std::to_string(bold) + std::to_string(italic));
 }
 
+QY_EXPORT void FormworkBeginTable(Report*, unsigned widthPercent, int border) {
+  g_log.push_back("table " + std::to_string(widthPercent) + "|" + std::to_string(border));
+}
+QY_EXPORT void FormworkBeginTableRow(Report*) { g_log.push_back("row"); }
+QY_EXPORT void FormworkAddTableCell(Report*, const WCHAR* text, unsigned widthPercent, int alignment, const WCHAR* face,
+                                    unsigned size, int bold, int italic, int border) {
+  g_log.push_back("cell " + quillory::ToUtf8(quillory::WideView(text)) + "|" + std::to_string(widthPercent) + "|" +
+                  std::to_string(alignment) + "|" + quillory::ToUtf8(quillory::WideView(face)) + "|" +
+                  std::to_string(size) + "|" + std::to_string(bold) + std::to_string(italic) + "|" +
+                  std::to_string(border));
+}
+QY_EXPORT void FormworkEndTableRow(Report*) { g_log.push_back("end row"); }
+QY_EXPORT void FormworkEndTable(Report*) { g_log.push_back("end table"); }
+
 #ifndef QY_STUB_NO_EXECUTE
 QY_EXPORT int FormworkEnd(Report*) {
   g_log.push_back("end");
