@@ -37,6 +37,7 @@ const Command kCommands[] = {
     {"register", "register the automation server for scripts (--unregister removes it)", nullptr},
     {"cups-ppd", "write the CUPS PPD file of a printer driver", nullptr},
     {"cups-add", "add a CUPS print queue that prints through a printer driver", nullptr},
+    {"mail", "list the messages of the mail stores, or print one", nullptr},
 };
 
 void Usage(FILE* to) {

@@ -6,6 +6,7 @@
 #include "tools/quillory/convert_command.h"
 #include "tools/quillory/cups_add_command.h"
 #include "tools/quillory/cups_ppd_command.h"
+#include "tools/quillory/mail_command.h"
 #include "tools/quillory/register_command.h"
 #include "tools/quillory/users_command.h"
 
@@ -20,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int QyRunMoreCommand(const cha
       {"convert", quillory::cli::RunConvert},   {"users", quillory::cli::RunUsers},
       {"accounts", quillory::cli::RunAccounts}, {"register", quillory::cli::RunRegister},
       {"cups-ppd", quillory::cli::RunCupsPpd},  {"cups-add", quillory::cli::RunCupsAdd},
+      {"mail", quillory::cli::RunMail},
   };
   if (!name) return -1;
   for (const Command& command : kCommands)

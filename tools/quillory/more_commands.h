@@ -1,7 +1,7 @@
 #pragma once
 // The commands the program loads as a plug-in ("quillory-commands"): those
-// that talk to a conversion server, register the automation server or set up
-// CUPS. The plug-in's one entry, kMoreCommandsEntry, runs one of them by name
+// that talk to a conversion server, register the automation server, set up
+// CUPS or read mail. The plug-in's one entry, kMoreCommandsEntry, runs one of them by name
 // with the arguments after its name; it returns the command's exit status,
 // or -1 for a name it does not have.
 extern "C" {

@@ -1,6 +1,7 @@
 #include "dovecot_server.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <fstream>
 #include <grp.h>
 #include <netinet/in.h>

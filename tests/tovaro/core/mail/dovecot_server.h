@@ -5,7 +5,7 @@
 // special-use names that name matching alone would not find: "Outgoing
 // Archive" is \Sent, "Papierkorb" \Trash, "Brouillons" \Drafts; a folder
 // named "Sent" without the attribute holds a decoy.
-#include "mail_fixture.h"
+#include "tests/tovaro/core/mail/mail_fixture.h"
 #include "tests/support/program_run.h"
 
 #include <filesystem>
