@@ -586,3 +586,189 @@ std::string WriteCsv(const BookSheet& sheet) {
 }
 
 } // namespace quillory::test
+
+namespace quillory::test {
+
+namespace {
+
+// Column widths of the laid-out budget, in points: A narrow, B for the
+// item names, C to I for amounts, J for notes.
+double BudgetColumnWidth(int column) {
+  if (column == 0) return kLaidOutBudgetColumnA;
+  if (column == 1) return 90;
+  if (column == 9) return 80;
+  return 46;
+}
+
+std::string BudgetText(int row, int column) {
+  if (row == 0) return column == 0 ? kLaidOutBudgetTitle : "";
+  if (row == 1) {
+    static const char* kHeads[] = {"No.", "Item", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Total", "Note"};
+    return kHeads[column];
+  }
+  if (column == 0) return std::to_string(row - 1);
+  if (column == 1) return "Item " + std::to_string(row - 1);
+  if (column == 9) return row == 2 ? kLaidOutBudgetNote : "";
+  return "";
+}
+
+double BudgetAmount(int row, int column) { return ((row * 37 + column * 211) % 1500) + 0.25 * (row % 4); }
+
+constexpr int kBudgetRows = 150;
+constexpr int kBudgetColumns = 10;
+
+} // namespace
+
+std::string WriteLaidOutBudgetOds(bool fitToWidth) {
+  std::string columns;
+  for (int c = 0; c < kBudgetColumns; ++c)
+    columns += "<style:style style:name=\"co" + std::to_string(c + 1) + "\" style:family=\"table-column\">"
+               "<style:table-column-properties style:column-width=\"" + Number(BudgetColumnWidth(c)) + "pt\"/></style:style>";
+  std::string rows;
+  auto textCell = [](const std::string& style, const std::string& text, const std::string& extra = "") {
+    return "<table:table-cell" + (style.empty() ? "" : " table:style-name=\"" + style + "\"") + extra +
+           " office:value-type=\"string\" calcext:value-type=\"string\"><text:p>" + Escape(text) + "</text:p></table:table-cell>";
+  };
+  rows += "<table:table-row>" + textCell("ceTitle", kLaidOutBudgetTitle, " table:number-columns-spanned=\"10\" table:number-rows-spanned=\"1\"") +
+          "<table:covered-table-cell table:number-columns-repeated=\"9\"/></table:table-row>";
+  rows += "<table:table-header-rows><table:table-row>";
+  for (int c = 0; c < kBudgetColumns; ++c) rows += textCell("ceHead", BudgetText(1, c));
+  rows += "</table:table-row></table:table-header-rows>";
+  for (int r = 2; r < kBudgetRows; ++r) {
+    rows += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(r - 1) +
+            "\" calcext:value-type=\"float\"><text:p>" + std::to_string(r - 1) + "</text:p></table:table-cell>";
+    rows += textCell("", BudgetText(r, 1));
+    for (int c = 2; c < 9; ++c) {
+      const double amount = BudgetAmount(r, c);
+      rows += "<table:table-cell table:style-name=\"ceAmount\" office:value-type=\"float\" office:value=\"" +
+              Number(amount) + "\" calcext:value-type=\"float\"><text:p>" + Thousands(amount, 2) + "</text:p></table:table-cell>";
+    }
+    rows += r == 2 ? textCell("ceNote", kLaidOutBudgetNote) : "<table:table-cell/>";
+    rows += "</table:table-row>";
+  }
+  const std::string ns =
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\"";
+  std::string tableColumns;
+  for (int c = 0; c < kBudgetColumns; ++c) tableColumns += "<table:table-column table:style-name=\"co" + std::to_string(c + 1) + "\"/>";
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " + ns + "><office:automatic-styles>" +
+      columns +
+      "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"Default\"/>"
+      "<number:number-style style:name=\"N4\"><number:number number:decimal-places=\"2\" number:min-decimal-places=\"2\" "
+      "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+      "<style:style style:name=\"ceTitle\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+      "<style:text-properties fo:font-size=\"14pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"ceHead\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+      "<style:paragraph-properties fo:text-align=\"center\"/><style:text-properties fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"ceAmount\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+      "style:data-style-name=\"N4\"/>"
+      "<style:style style:name=\"ceNote\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+      "<style:table-cell-properties fo:wrap-option=\"wrap\"/></style:style>"
+      "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"Budget\" "
+      "table:style-name=\"ta1\">" + tableColumns + rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::string styles =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles " + ns +
+      "><office:styles><style:default-style style:family=\"table-cell\"><style:text-properties fo:font-size=\"10pt\"/>"
+      "</style:default-style><style:style style:name=\"Default\" style:family=\"table-cell\"/></office:styles>"
+      "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+      "style:print-page-order=\"ttb\"" + std::string(fitToWidth ? " loext:scale-to-X=\"1\" loext:scale-to-Y=\"0\"" : "") +
+      "/></style:page-layout></office:automatic-styles><office:master-styles><style:master-page style:name=\"Default\" "
+      "style:page-layout-name=\"pm1\"/></office:master-styles></office:document-styles>";
+  return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+                  {"content.xml", content},
+                  {"styles.xml", styles},
+                  {"META-INF/manifest.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+                   "<manifest:file-entry manifest:full-path=\"/\" "
+                   "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+                   "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                   "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+                   "</manifest:manifest>"}});
+}
+
+std::string WriteLaidOutBudgetXlsx(bool fitToWidth) {
+  // Styles: 0 plain, 1 the title (bold 14), 2 the header (bold, centred),
+  // 3 amounts, 4 the wrapped note.
+  const std::string styles =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<fonts count=\"3\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"14\"/><name val=\"Arial\"/>"
+      "</font><font><b/><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+      "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+      "<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+      "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+      "<xf numFmtId=\"0\" fontId=\"2\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyAlignment=\"1\">"
+      "<alignment horizontal=\"center\"/></xf>"
+      "<xf numFmtId=\"4\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+      "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+      "<alignment wrapText=\"1\"/></xf></cellXfs>"
+      "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+  std::vector<std::string> strings;
+  auto shared = [&](const std::string& text) {
+    strings.push_back(text);
+    return std::to_string(strings.size() - 1);
+  };
+  std::string data;
+  for (int r = 0; r < kBudgetRows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    data += "<row r=\"" + n + "\">";
+    for (int c = 0; c < kBudgetColumns; ++c) {
+      const std::string ref = ColumnName(c) + n;
+      if (r == 0) {
+        if (c == 0) data += "<c r=\"" + ref + "\" s=\"1\" t=\"s\"><v>" + shared(kLaidOutBudgetTitle) + "</v></c>";
+      } else if (r == 1) {
+        data += "<c r=\"" + ref + "\" s=\"2\" t=\"s\"><v>" + shared(BudgetText(r, c)) + "</v></c>";
+      } else if (c == 0) {
+        data += "<c r=\"" + ref + "\"><v>" + std::to_string(r - 1) + "</v></c>";
+      } else if (c == 1) {
+        data += "<c r=\"" + ref + "\" t=\"s\"><v>" + shared(BudgetText(r, c)) + "</v></c>";
+      } else if (c < 9) {
+        data += "<c r=\"" + ref + "\" s=\"3\"><v>" + Number(BudgetAmount(r, c)) + "</v></c>";
+      } else if (r == 2) {
+        data += "<c r=\"" + ref + "\" s=\"4\" t=\"s\"><v>" + shared(kLaidOutBudgetNote) + "</v></c>";
+      }
+    }
+    data += "</row>";
+  }
+  std::string cols;
+  for (int c = 0; c < kBudgetColumns; ++c)
+    cols += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) + "\" width=\"" +
+            Number((BudgetColumnWidth(c) - 3.75) / 5.25) + "\" customWidth=\"1\"/>";
+  const std::string sheet =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+      std::string(fitToWidth ? "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>" : "") + "<cols>" + cols +
+      "</cols><sheetData>" + data + "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:J1\"/></mergeCells>"
+      "<pageSetup paperSize=\"1\" pageOrder=\"downThenOver\" fitToWidth=\"1\" fitToHeight=\"0\"/></worksheet>";
+  std::string sst;
+  for (const auto& text : strings) sst += "<si><t xml:space=\"preserve\">" + Escape(text) + "</t></si>";
+  Book placeholder{{BookSheet{"Budget", {}}}};
+  std::vector<ZipEntry> parts = XlsxParts(placeholder, nullptr);
+  for (ZipEntry& part : parts) {
+    if (part.name == "xl/styles.xml") part.data = styles;
+    if (part.name == "xl/worksheets/sheet1.xml") part.data = sheet;
+    if (part.name == "xl/sharedStrings.xml")
+      part.data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+                  std::to_string(strings.size()) + "\" uniqueCount=\"" + std::to_string(strings.size()) + "\">" + sst + "</sst>";
+    if (part.name == "xl/workbook.xml") {
+      const size_t at = part.data.find("</sheets>");
+      part.data.insert(at + 9, "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Budget!$2:$2"
+                               "</definedName></definedNames>");
+    }
+  }
+  return MakeZip(parts);
+}
+
+} // namespace quillory::test

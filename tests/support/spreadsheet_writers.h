@@ -63,6 +63,19 @@ std::vector<ZipEntry> OdsArchiveParts(const Book& book);
 std::string WriteXlsxWithPart(const Book& book, const std::string& name, const std::string& content);
 std::string WriteOdsWithPart(const Book& book, const std::string& name, const std::string& content);
 
+// A budget laid out as a spreadsheet program saves it: 150 rows of 10
+// columns, a bold title over all ten (merged, 14 points), a bold header
+// row the file repeats on every page (its print titles), the file's column
+// widths (column A kLaidOutBudgetColumnA points, the others wider), one
+// wrapped note (kLaidOutBudgetNote, in column J of row 3) and amounts in
+// #,##0.00. `fitToWidth`: the file asks for the sheet scaled to the
+// page width.
+inline constexpr double kLaidOutBudgetColumnA = 30; // points
+inline constexpr const char* kLaidOutBudgetTitle = "Household budget 2024, every amount in pounds sterling";
+inline constexpr const char* kLaidOutBudgetNote = "Paid in two parts: the first in March and the rest after the audit";
+std::string WriteLaidOutBudgetOds(bool fitToWidth = false);
+std::string WriteLaidOutBudgetXlsx(bool fitToWidth = false);
+
 // "A", "B", ... "Z", "AA" for a 0-based column.
 std::string ColumnName(int column);
 

@@ -795,13 +795,9 @@ XmlObserver* OdsReader::ObserverFor(std::string_view part) {
   return nullptr;
 }
 
-bool OdsReader::Finish(Workbook* book, std::string* reason) {
+bool OdsReader::Finish(Workbook* book) {
   State& s = *state_;
-  if (s.overLimit) {
-    *reason = "the file holds more than " + std::to_string(s.limits.cells) + " cells or " +
-              std::to_string(s.limits.sheets) + " sheets, more than can be printed";
-    return false;
-  }
+  if (s.overLimit) return false;
   Workbook& built = s.book;
   // Each named style once: its look and its format.
   std::vector<uint32_t> looks(s.styleNames.size() + 1, 0);

@@ -28,7 +28,7 @@ public:
   XmlObserver* ObserverFor(std::string_view part);
 
   // The workbook from both parts; false when a limit was passed.
-  bool Finish(Workbook* book, std::string* reason);
+  bool Finish(Workbook* book);
 
   struct State;
 

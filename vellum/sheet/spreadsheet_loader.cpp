@@ -5,6 +5,7 @@
 #include "vellum/sheet/ods_reader.h"
 #include "vellum/sheet/part_names.h"
 #include "vellum/sheet/workbook_import.h"
+#include "vellum/sheet/xlsx_print_settings.h"
 #include "vellum/sheet/xml_check.h"
 
 #include <orcus/format_detection.hpp>
@@ -113,6 +114,12 @@ LoadOutcome Read(std::string_view bytes, const char* format, WorkbookImport& imp
   return outcome;
 }
 
+LoadOutcome OverLimits(const LoadLimits& limits, Workbook* book) {
+  *book = Workbook{};
+  return Fail(Status::kCannotOpen, "the file holds more than " + std::to_string(limits.cells) + " cells or " +
+                                       std::to_string(limits.sheets) + " sheets, more than can be printed");
+}
+
 } // namespace
 
 LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetName, Workbook* book,
@@ -125,25 +132,28 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
   WorkbookImport import(limits);
   LoadOutcome outcome;
   if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, std::string_view("PK\x05\x06", 4))) {
-    // An OpenDocument spreadsheet is read as its parts are checked.
+    // An OpenDocument spreadsheet is read as its parts are checked, and so
+    // is what an Office Open XML one says about printing.
     OdsReader ods(limits);
-    const ArchiveCheck check = CheckZipArchive(bytes, limits.unpackedBytes, limits.archiveEntries,
-                                               [&](std::string_view part) { return ods.ObserverFor(part); });
+    XlsxPrintSettings printSettings;
+    const ArchiveCheck check = CheckZipArchive(bytes, limits.unpackedBytes, limits.archiveEntries, [&](std::string_view part) {
+      if (XmlObserver* observer = ods.ObserverFor(part)) return observer;
+      return printSettings.ObserverFor(part);
+    });
     if (!check.ok()) return FromArchiveCheck(check);
     switch (orcus::detect(data, bytes.size())) {
-    case orcus::format_t::ods: {
-      std::string reason;
-      if (!ods.Finish(book, &reason)) {
-        *book = Workbook{};
-        return Fail(Status::kCannotOpen, reason);
-      }
+    case orcus::format_t::ods:
+      if (!ods.Finish(book)) return OverLimits(limits, book);
       outcome.format = "OpenDocument";
       return outcome;
-    }
     case orcus::format_t::xlsx: {
       const std::optional<std::string> relative = WithRelativeTargets(bytes);
+      import.UseWrappedStyles(printSettings.WrappedStyles());
       outcome = Read<orcus::orcus_xlsx>(relative ? std::string_view(*relative) : bytes, "Office Open XML", import);
-      break;
+      if (!outcome.ok()) return outcome;
+      if (!import.Finish(book)) return OverLimits(limits, book);
+      printSettings.Apply(book);
+      return outcome;
     }
     default: return Fail(Status::kUnsupported, "a zip archive that is not an OpenDocument or Office Open XML spreadsheet");
     }
@@ -182,11 +192,7 @@ LoadOutcome LoadSpreadsheet(std::string_view bytes, std::string_view csvSheetNam
     outcome.format = "CSV";
   }
   if (!outcome.ok()) return outcome;
-  if (!import.Finish(book)) {
-    *book = Workbook{};
-    return Fail(Status::kCannotOpen, "the file holds more than " + std::to_string(limits.cells) + " cells or " +
-                                         std::to_string(limits.sheets) + " sheets, more than can be printed");
-  }
+  if (!import.Finish(book)) return OverLimits(limits, book);
   return outcome;
 }
 

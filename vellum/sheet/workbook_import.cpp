@@ -126,6 +126,7 @@ struct WorkbookImport::Impl {
     std::string name;
     std::vector<Received> cells;
     std::vector<StyledRange> ranges;
+    SheetLayoutInfo layout;
   };
   std::vector<SheetData> sheets;
 
@@ -133,6 +134,15 @@ struct WorkbookImport::Impl {
   std::map<size_t, std::string> formatCodes;
   std::vector<size_t> styleFormats;
   size_t unnumberedFormats = 0;
+  // Fonts by their number; each cell style's look.
+  struct Font {
+    bool bold = false;
+    bool italic = false;
+    double points = 0;
+  };
+  std::vector<Font> fonts;
+  std::vector<CellLook> styleLooks;
+  std::vector<char> wrappedStyles; // by cell style, from the file's own styles part
 
 
   [[noreturn]] void Stop() {
@@ -190,9 +200,30 @@ struct WorkbookImport::Impl {
     return it->second;
   }
 
+  uint32_t LookIndex(uint32_t style, std::map<size_t, uint32_t>& known) {
+    if (style == kNoStyle || style >= styleLooks.size()) return 0;
+    if (auto it = known.find(style); it != known.end()) return it->second;
+    CellLook look = styleLooks[style];
+    look.wrap = style < wrappedStyles.size() && wrappedStyles[style];
+    uint32_t index = 0;
+    for (; index < book.looks.size() && !(book.looks[index] == look); ++index) {}
+    if (index == book.looks.size()) book.looks.push_back(look);
+    known.emplace(style, index);
+    return index;
+  }
+
   Sheet BuildSheet(SheetData& data, std::unordered_map<std::string, uint32_t>& knownFormats) {
     Sheet sheet;
     sheet.name = std::move(data.name);
+    sheet.layout = std::move(data.layout);
+    std::sort(sheet.layout.hiddenRows.begin(), sheet.layout.hiddenRows.end());
+    sheet.layout.hiddenRows.erase(std::unique(sheet.layout.hiddenRows.begin(), sheet.layout.hiddenRows.end()),
+                                  sheet.layout.hiddenRows.end());
+    std::sort(sheet.layout.hiddenColumns.begin(), sheet.layout.hiddenColumns.end());
+    sheet.layout.hiddenColumns.erase(
+        std::unique(sheet.layout.hiddenColumns.begin(), sheet.layout.hiddenColumns.end()),
+        sheet.layout.hiddenColumns.end());
+    std::map<size_t, uint32_t> knownLooks;
     auto& cells = data.cells;
     std::stable_sort(cells.begin(), cells.end(), [](const Received& a, const Received& b) {
       return a.row != b.row ? a.row < b.row : a.column < b.column;
@@ -225,6 +256,7 @@ struct WorkbookImport::Impl {
       cell.kind = merged.kind;
       cell.number = merged.number;
       cell.text = merged.text;
+      cell.look = LookIndex(merged.style, knownLooks);
       if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kDate) {
         const std::string code = FormatCode(merged.style);
         cell.format = FormatIndex(code, knownFormats);
@@ -286,10 +318,10 @@ class Styles : public iface::import_styles {
 public:
   explicit Styles(Impl& impl) : impl_(impl) {}
   void set_font_count(size_t) override {}
-  void set_font_bold(bool) override {}
-  void set_font_italic(bool) override {}
+  void set_font_bold(bool b) override { font_.bold = b; }
+  void set_font_italic(bool b) override { font_.italic = b; }
   void set_font_name(std::string_view) override {}
-  void set_font_size(double) override {}
+  void set_font_size(double points) override { font_.points = std::isfinite(points) && points > 0 && points < 1000 ? points : 0; }
   void set_font_underline(ss::underline_t) override {}
   void set_font_underline_width(ss::underline_width_t) override {}
   void set_font_underline_mode(ss::underline_mode_t) override {}
@@ -300,7 +332,11 @@ public:
   void set_strikethrough_type(ss::strikethrough_type_t) override {}
   void set_strikethrough_width(ss::strikethrough_width_t) override {}
   void set_strikethrough_text(ss::strikethrough_text_t) override {}
-  size_t commit_font() override { return fonts_++; }
+  size_t commit_font() override {
+    if (impl_.fonts.size() < kMaxStyles) impl_.fonts.push_back(font_);
+    font_ = {};
+    return fonts_++;
+  }
   void set_fill_count(size_t) override {}
   void set_fill_pattern_type(ss::fill_pattern_t) override {}
   void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
@@ -332,27 +368,49 @@ public:
   void set_cell_xf_count(size_t) override {}
   void set_cell_style_xf_count(size_t) override {}
   void set_dxf_count(size_t) override {}
-  void set_xf_font(size_t) override {}
+  void set_xf_font(size_t index) override { xfFont_ = index; }
   void set_xf_fill(size_t) override {}
   void set_xf_border(size_t) override {}
   void set_xf_protection(size_t) override {}
   void set_xf_number_format(size_t index) override { xfFormat_ = index; }
   void set_xf_style_xf(size_t) override {}
   void set_xf_apply_alignment(bool) override {}
-  void set_xf_horizontal_alignment(ss::hor_alignment_t) override {}
+  void set_xf_horizontal_alignment(ss::hor_alignment_t align) override { xfAlign_ = align; }
   void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
   size_t commit_cell_xf() override {
     if (impl_.styleFormats.size() >= kMaxStyles) impl_.Stop();
     impl_.styleFormats.push_back(xfFormat_);
+    CellLook look;
+    if (xfFont_ < impl_.fonts.size()) {
+      look.bold = impl_.fonts[xfFont_].bold;
+      look.italic = impl_.fonts[xfFont_].italic;
+      look.points = impl_.fonts[xfFont_].points;
+    }
+    switch (xfAlign_) {
+    case ss::hor_alignment_t::left:
+    case ss::hor_alignment_t::justified:
+    case ss::hor_alignment_t::filled: look.aligned = true; look.align = CellAlign::kLeft; break;
+    case ss::hor_alignment_t::center:
+    case ss::hor_alignment_t::distributed: look.aligned = true; look.align = CellAlign::kCenter; break;
+    case ss::hor_alignment_t::right: look.aligned = true; look.align = CellAlign::kRight; break;
+    case ss::hor_alignment_t::unknown: break;
+    }
+    impl_.styleLooks.push_back(look);
     xfFormat_ = 0;
+    xfFont_ = 0;
+    xfAlign_ = ss::hor_alignment_t::unknown;
     return impl_.styleFormats.size() - 1;
   }
   size_t commit_cell_style_xf() override {
     xfFormat_ = 0;
+    xfFont_ = 0;
+    xfAlign_ = ss::hor_alignment_t::unknown;
     return styleXfs_++;
   }
   size_t commit_dxf() override {
     xfFormat_ = 0;
+    xfFont_ = 0;
+    xfAlign_ = ss::hor_alignment_t::unknown;
     return dxfs_++;
   }
   void set_cell_style_count(size_t) override {}
@@ -369,6 +427,9 @@ private:
   std::optional<size_t> formatNumber_;
   std::string formatCode_;
   size_t xfFormat_ = 0;
+  size_t xfFont_ = 0;
+  ss::hor_alignment_t xfAlign_ = ss::hor_alignment_t::unknown;
+  Impl::Font font_;
   size_t fonts_ = 0, fills_ = 0, borders_ = 0, protections_ = 0, styleXfs_ = 0, dxfs_ = 0, cellStyles_ = 0;
 };
 
@@ -470,10 +531,56 @@ private:
   size_t sheet_;
 };
 
+// Column widths, hidden rows and columns, merged cells.
+class SheetProperties : public iface::import_sheet_properties {
+public:
+  SheetProperties(Impl& impl, size_t sheet) : impl_(impl), sheet_(sheet) {}
+  void set_column_width(ss::col_t column, double width, orcus::length_unit_t unit) override {
+    if (column < 0 || column >= kMaxColumns || !std::isfinite(width) || width <= 0 || width > 1e4) return;
+    double points = 0;
+    switch (unit) {
+    case orcus::length_unit_t::xlsx_column_digit: points = width * 5.25 + 3.75; break; // digits of 7 pixels, and the padding
+    case orcus::length_unit_t::inch: points = width * 72; break;
+    case orcus::length_unit_t::centimeter: points = width * 72 / 2.54; break;
+    case orcus::length_unit_t::millimeter: points = width * 72 / 25.4; break;
+    case orcus::length_unit_t::point: points = width; break;
+    case orcus::length_unit_t::twip: points = width / 20; break;
+    case orcus::length_unit_t::pixel: points = width * 0.75; break;
+    case orcus::length_unit_t::unknown: return;
+    }
+    auto& widths = Layout().columnWidths;
+    if (widths.size() <= static_cast<size_t>(column)) widths.resize(static_cast<size_t>(column) + 1, 0);
+    widths[static_cast<size_t>(column)] = points;
+  }
+  void set_column_hidden(ss::col_t column, bool hidden) override {
+    if (hidden && column >= 0 && column < kMaxColumns && Layout().hiddenColumns.size() < kMaxHidden)
+      Layout().hiddenColumns.push_back(column);
+  }
+  void set_row_height(ss::row_t, double, orcus::length_unit_t) override {}
+  void set_row_hidden(ss::row_t row, bool hidden) override {
+    if (hidden && row >= 0 && row < kMaxRows && Layout().hiddenRows.size() < kMaxHidden) Layout().hiddenRows.push_back(row);
+  }
+  void set_merge_cell_range(const ss::range_t& range) override {
+    if (Layout().merges.size() >= kMaxHidden || range.first.row < 0 || range.first.column < 0 ||
+        range.last.row < range.first.row || range.last.column < range.first.column)
+      return;
+    Layout().merges.push_back({range.first.row, range.first.column, std::min<int32_t>(range.last.row, kMaxRows - 1),
+                               std::min<int32_t>(range.last.column, kMaxColumns - 1)});
+  }
+
+private:
+  static constexpr size_t kMaxHidden = 1 << 20;
+  SheetLayoutInfo& Layout() { return impl_.sheets[sheet_].layout; }
+  Impl& impl_;
+  size_t sheet_;
+};
+
 class SheetImport : public iface::import_sheet {
 public:
-  SheetImport(Impl& impl, size_t sheet) : impl_(impl), sheet_(sheet), formula_(impl, sheet), array_(impl, sheet) {}
+  SheetImport(Impl& impl, size_t sheet)
+      : impl_(impl), sheet_(sheet), formula_(impl, sheet), array_(impl, sheet), properties_(impl, sheet) {}
 
+  iface::import_sheet_properties* get_sheet_properties() override { return &properties_; }
   iface::import_formula* get_formula() override { return &formula_; }
   iface::import_array_formula* get_array_formula() override { return &array_; }
 
@@ -532,6 +639,7 @@ private:
   size_t sheet_;
   Formula formula_;
   ArrayFormula array_;
+  SheetProperties properties_;
 };
 
 class Factory : public iface::import_factory {
@@ -547,7 +655,7 @@ public:
     if (impl_.overLimit) throw LoadLimitExceeded{};
     if (impl_.sheets.size() >= impl_.limits.sheets) impl_.Stop();
     if (index != static_cast<ss::sheet_t>(impl_.sheets.size())) return nullptr;
-    impl_.sheets.push_back({std::string(name), {}, {}});
+    impl_.sheets.push_back({std::string(name), {}, {}, {}});
     sheets_.push_back(std::make_unique<SheetImport>(impl_, impl_.sheets.size() - 1));
     return sheets_.back().get();
   }
@@ -588,12 +696,14 @@ iface::import_factory* WorkbookImport::factory() { return &parts_->factory; }
 
 bool WorkbookImport::overLimit() const { return impl_->overLimit; }
 
+void WorkbookImport::UseWrappedStyles(std::vector<char> wrapped) { impl_->wrappedStyles = std::move(wrapped); }
+
 int WorkbookImport::AddSheet(std::string_view name) {
   if (impl_->sheets.size() >= impl_->limits.sheets) {
     impl_->overLimit = true;
     return -1;
   }
-  impl_->sheets.push_back({std::string(name), {}, {}});
+  impl_->sheets.push_back({std::string(name), {}, {}, {}});
   return static_cast<int>(impl_->sheets.size() - 1);
 }
 

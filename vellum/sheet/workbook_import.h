@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orcus::spreadsheet::iface {
 class import_factory;
@@ -31,6 +32,10 @@ public:
   // passed (the reader was stopped there).
   bool Finish(Workbook* book);
   bool overLimit() const;
+
+  // Which cell styles wrap their text (by style number), for readers that
+  // do not hand that over.
+  void UseWrappedStyles(std::vector<char> wrapped);
 
   // A sheet filled directly, for the CSV reader: cells as text.
   int AddSheet(std::string_view name);

@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
       {"budget.xml", WriteExcel2003Xml(book)},
       {"Budget.csv", WriteCsv(book.sheets[0])},
       {"wide.ods", WriteOds(Book{{GridSheet("Wide", 60, 24)}})},
+      {"laid-out-budget.ods", WriteLaidOutBudgetOds()},
+      {"laid-out-budget.xlsx", WriteLaidOutBudgetXlsx()},
+      {"fit-budget.ods", WriteLaidOutBudgetOds(true)},
       {"letter.psw", letter + "</body></html>"},
   };
   return WriteSeedFiles(argc, argv, samples);
