@@ -1,10 +1,13 @@
 #include "tovaro/app/mail_printing_entry.h"
 
-#include "tovaro/core/print_result.h"
+#include "tovaro/app/mail_dialogs.h"
+#include "tovaro/core/mail/mail_stores.h"
 
 namespace quillory::tovaro::app {
 
-// Mail printing is not part of this build yet: say so rather than do nothing.
-void OpenPrintMail(QWidget*) { ShowApplicationMessage(u"Mail printing is not available."); }
+void OpenPrintMail(QWidget* parent) {
+  MailPrintDialog dialog(mail::ConfiguredStores(), parent);
+  dialog.exec();
+}
 
 } // namespace quillory::tovaro::app
