@@ -142,3 +142,26 @@ function(qy_allow_undefined_in_fuzzing)
     endforeach()
   endwhile()
 endfunction()
+
+# The sanitizer runtime a host program that is not built with the sanitizers
+# (the Python interpreter) must load first to run this build's libraries,
+# with the C++ runtime so that exceptions thrown inside them are seen: gcc's
+# shared runtime, or clang's dynamic one (clang links its runtime into
+# programs statically, so a library built with it needs the dynamic one in
+# such a host). Empty when the build has no sanitizers.
+function(qy_sanitizer_preload out)
+  set(preload "")
+  if(QY_SANITIZE OR QY_BUILD_FUZZERS)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(runtime_name libclang_rt.asan-x86_64.so)
+    else()
+      set(runtime_name libasan.so)
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_name}
+                    OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                    OUTPUT_VARIABLE cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(preload "${runtime}:${cxx_runtime}")
+  endif()
+  set(${out} "${preload}" PARENT_SCOPE)
+endfunction()

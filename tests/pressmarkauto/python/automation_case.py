@@ -13,8 +13,15 @@ QUILLORY = os.environ["QUILLORY_PROGRAM"]
 SAMPLES = os.environ["QUILLORY_SAMPLES"]
 
 
+def program_environment():
+    """The environment for a program of the build (not the interpreter): a
+    sanitizer build preloads its runtime into the interpreter, and a program
+    that carries the runtime itself must not get a second one."""
+    return {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "PYTHONMALLOC")}
+
+
 def quillory(*args, check=True):
-    run = subprocess.run([QUILLORY, *args], capture_output=True, text=True, timeout=120)
+    run = subprocess.run([QUILLORY, *args], capture_output=True, text=True, timeout=120, env=program_environment())
     if check and run.returncode != 0:
         raise AssertionError(f"quillory {' '.join(args)} exited with {run.returncode}: {run.stdout}{run.stderr}")
     return run

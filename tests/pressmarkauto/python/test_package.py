@@ -11,7 +11,7 @@ import tempfile
 import pytest
 
 import quillory
-from automation_case import LoopbackPrinter, quillory as run_quillory, unused_port
+from automation_case import LoopbackPrinter, program_environment, quillory as run_quillory, unused_port
 from page_png import Page
 
 ROOT = os.environ["QUILLORY_DEVICE_ROOT"]
@@ -31,7 +31,8 @@ def preview(stream_path, language):
 def barcodes(png):
     """What zbar reads off a page, run without the sanitizer runtime that the
     sanitizer build preloads into the tests."""
-    plain = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "PYTHONMALLOC")}
+    plain = program_environment()
+    plain.pop("ASAN_OPTIONS", None)
     found = subprocess.run(["zbarimg", "-q", png], capture_output=True, text=True, timeout=60, env=plain)
     return sorted(found.stdout.split("\n")[:-1]) if found.returncode == 0 else []
 
@@ -120,7 +121,7 @@ def test_an_oneil_8i_that_is_out_of_paper_raises_before_anything_is_sent(folder)
     capture = os.path.join(folder, "capture.bin")
     simulator = subprocess.Popen([os.environ["QUILLORY_PROGRAM"], "simulate", "oneil-8i", "--port", "0",
                                   "--status", "paper-out", "--capture", capture],
-                                 stdout=subprocess.PIPE, text=True)
+                                 stdout=subprocess.PIPE, text=True, env=program_environment())
     try:
         announced = simulator.stdout.readline()
         port = int(re.search(r"127\.0\.0\.1:(\d+)", announced).group(1))
@@ -234,7 +235,8 @@ def test_the_driver_list_names_printers_and_papers():
 def test_a_serial_printer_on_a_pseudo_terminal(folder):
     capture = os.path.join(folder, "capture.bin")
     simulator = subprocess.Popen([os.environ["QUILLORY_PROGRAM"], "simulate", "oneil-8i", "--pty",
-                                  "--capture", capture], stdout=subprocess.PIPE, text=True)
+                                  "--capture", capture], stdout=subprocess.PIPE, text=True,
+                                 env=program_environment())
     try:
         device = re.search(r" on (/dev/\S+)", simulator.stdout.readline()).group(1)
         with quillory.Printer(f"serial://{device}?baud=9600", driver="drv-oneil-8i") as p:
