@@ -5,8 +5,8 @@
 #   bin/                 the quillory command line
 #   lib/                 the print manager and the libraries it stands on, the
 #                        renderer (libvellum.so) and the report builder (QYFormwork.so)
-#   lib/quillory/        the plug-ins: printer drivers, the image decoder and the
-#                        automation server
+#   lib/quillory/        the plug-ins: printer drivers, the image decoder, the
+#                        automation server and the command line's own two
 #   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h"),
 #                        the renderer's and the report builder's
 #   lib/pkgconfig/       pressmark.pc
