@@ -104,14 +104,17 @@ TEST(Layout, LinesBreakOnlyWhereTheUnicodeRulesAllow) {
 
 TEST(Layout, TableCellsKeepToTheirColumnsInsideTheirRules) {
   // A 200-wide table: 25% and 75%; the second row takes the first's widths.
+  // "alpha" (50) with padding and rule (8) is wider than a quarter: the first
+  // column takes the 8 from the second, which can spare them, rather than
+  // cutting the word.
   auto pages = Lay("<table border=1><tr><td width=\"25%\">alpha beta</td><td width=\"75%\" align=right>x</td></tr>"
                    "<tr><td>c</td><td>d</td></tr></table>", 200, 1000);
   ASSERT_EQ(pages.size(), 1u);
-  // Edges at 0, 50 and 198 (the table less one rule, shared out). Content
-  // starts after a rule and the padding: x 5 and 55, y 5; the second row's
-  // at 68 (where the first row's bottom rule is) + 5.
-  EXPECT_EQ(Texts(pages[0]), (Lines{"5,5:alph", "5,25:a", "5,45:beta", "185,5:x", "5,73:c", "55,73:d"}));
-  // Row one is 2 + 3 + 60 + 3 + 2 = 70 tall; row two starts on its last rule.
+  // Edges at 0, 58 and 198 (the table less one rule). Content starts after a
+  // rule and the padding: x 5 and 63, y 5; the second row's at 48 (where the
+  // first row's bottom rule is) + 5.
+  EXPECT_EQ(Texts(pages[0]), (Lines{"5,5:alpha", "5,25:beta", "185,5:x", "5,53:c", "63,53:d"}));
+  // Row one is 2 + 3 + 40 + 3 + 2 = 50 tall; row two starts on its last rule.
   std::vector<RuleItem> rules = Rules(pages[0]);
   ASSERT_EQ(rules.size(), 16u);
   auto has = [&rules](int x, int y, int w, int h) {
@@ -119,18 +122,41 @@ TEST(Layout, TableCellsKeepToTheirColumnsInsideTheirRules) {
       return r.x == x && r.y == y && r.width == w && r.height == h;
     });
   };
-  EXPECT_TRUE(has(0, 0, 52, 2));    // top of the first cell
-  EXPECT_TRUE(has(50, 0, 2, 70));   // between the cells
-  EXPECT_TRUE(has(198, 0, 2, 70));  // the right edge
-  EXPECT_TRUE(has(0, 68, 52, 2));   // under the first row and over the second, shared
-  EXPECT_TRUE(has(50, 68, 150, 2));
-  EXPECT_TRUE(has(0, 96, 52, 2));   // under the second row, 2 + 3 + 20 + 3 + 2 further
+  EXPECT_TRUE(has(0, 0, 60, 2));    // top of the first cell
+  EXPECT_TRUE(has(58, 0, 2, 50));   // between the cells
+  EXPECT_TRUE(has(198, 0, 2, 50));  // the right edge
+  EXPECT_TRUE(has(0, 48, 60, 2));   // under the first row and over the second, shared
+  EXPECT_TRUE(has(58, 48, 142, 2));
+  EXPECT_TRUE(has(0, 76, 60, 2));   // under the second row, 2 + 3 + 20 + 3 + 2 further
   // Every text lies inside its cell's rules.
   for (const auto& item : pages[0].items)
     if (auto* t = std::get_if<TextItem>(&item.value)) {
       const int right = t->x + 10 * static_cast<int>(t->text.size());
-      EXPECT_TRUE((t->x >= 52 && right <= 198) || (t->x >= 2 && right <= 50)) << ToUtf8(t->text);
+      EXPECT_TRUE((t->x >= 60 && right <= 198) || (t->x >= 2 && right <= 58)) << ToUtf8(t->text);
     }
+}
+
+TEST(Layout, TableColumnsWidenForWordsAndNumbersThatMayNotBreak) {
+  struct Case {
+    const char* markup;
+    Lines lines;
+  } cases[] = {
+      // "Qty" and "24.50" need 30 + 8 and 50 + 8, "Receipt" 70 + 8: the wide
+      // first column gives the others room.
+      {"<table border=1><tr><td width=\"70%\">Item</td><td width=\"10%\">Qty</td><td width=\"20%\">Price</td></tr>"
+       "<tr><td>Receipt paper</td><td>3</td><td>24.50</td></tr></table>",
+       // Edges 0, 102, 140, 198: 139, 19 and 40 by the percentages, the first giving 37.
+       {"5,5:Item", "107,5:Qty", "145,5:Price", "5,33:Receipt", "5,53:paper", "107,33:3", "145,33:24.50"}},
+      // Wider than the whole table: nothing can spare the room, the word is cut.
+      {"<table border=1><tr><td>abcdefghijklmnopqrstuvwxyz</td></tr></table>",
+       {"5,5:abcdefghijklmnopqrs", "5,25:tuvwxyz"}},
+  };
+  for (const auto& c : cases) {
+    auto pages = Lay(c.markup, 200, 1000);
+    ASSERT_EQ(pages.size(), 1u) << c.markup;
+    Lines texts = Texts(pages[0]);
+    EXPECT_EQ(texts, c.lines) << c.markup;
+  }
 }
 
 TEST(Layout, CellWidthsShareWhatIsLeft) {

@@ -6,6 +6,10 @@ namespace quillory::vellum {
 
 namespace {
 
+// The most rows of a table read before it is laid out; the rows after keep
+// the widths these gave.
+constexpr size_t kRowsReadAhead = 1000;
+
 void MoveDown(std::vector<DisplayItem>& items, int dy, std::vector<DisplayItem>* into) {
   for (DisplayItem& item : items) {
     std::visit([dy](auto& v) { v.y += dy; }, item.value);
@@ -36,7 +40,7 @@ int PageLayout::Height(const std::vector<Block>& blocks, int pageNumber, std::ve
   };
   for (const Block& block : blocks) {
     if (auto* start = std::get_if<TableStart>(&block.value)) {
-      table = TableState{*start, table.id - 1, {}}; // ids of their own, apart from the body's
+      table = TableState{*start, table.id - 1, {}, {}}; // ids of their own, apart from the body's
     } else if (auto* row = std::get_if<Row>(&block.value)) {
       if (table.id == 0) table.id = -1;
       tables_.LayoutRow(table, *row, 0, settings_.pageWidth, settings_.pageHeight, pageNumber, collect);
@@ -122,13 +126,13 @@ int PageLayout::Add(const Block& block) {
       StartPage();
     }
   } else if (auto* start = std::get_if<TableStart>(&block.value)) {
-    table_ = TableState{*start, ++tablesSeen_, {}};
+    table_ = TableState{*start, ++tablesSeen_, {}, {}};
     inTable_ = true;
   } else if (std::holds_alternative<TableEnd>(block.value)) {
     inTable_ = false;
   } else if (auto* row = std::get_if<Row>(&block.value)) {
     if (!inTable_) { // a row without a table start: a table of its own
-      table_ = TableState{TableStart{}, ++tablesSeen_, {}};
+      table_ = TableState{TableStart{}, ++tablesSeen_, {}, {}};
       inTable_ = true;
     }
     tables_.LayoutRow(table_, *row, 0, settings_.pageWidth, bodyHeight, pageNumber_, place);
@@ -145,7 +149,35 @@ int PageLayout::Finish() {
 
 int PageLayout::Run(BlockSource& body) {
   Block block;
-  while (result_ == 0 && body.Next(&block)) Add(block);
+  bool more = body.Next(&block);
+  while (result_ == 0 && more) {
+    if (!std::holds_alternative<TableStart>(block.value)) {
+      Add(block);
+      more = body.Next(&block);
+      continue;
+    }
+    // A table's rows are read before it is laid out (up to a bound that
+    // keeps memory in hand), so its columns are as wide as their longest
+    // unbreakable words and numbers need.
+    std::vector<Block> ahead;
+    ahead.push_back(std::move(block));
+    while ((more = body.Next(&block))) {
+      const bool row = std::holds_alternative<Row>(block.value);
+      if (!row && !std::holds_alternative<TableEnd>(block.value)) break;
+      ahead.push_back(std::move(block));
+      if (!row || ahead.size() > kRowsReadAhead) {
+        more = body.Next(&block);
+        break;
+      }
+    }
+    std::vector<const Row*> rows;
+    for (const Block& b : ahead)
+      if (const auto* r = std::get_if<Row>(&b.value)) rows.push_back(r);
+    for (size_t i = 0; i < ahead.size() && result_ == 0; ++i) {
+      Add(ahead[i]);
+      if (i == 0) table_.columnMinimums = ColumnMinimums(rows, settings_.defaultFont, blocks_.measurer());
+    }
+  }
   return Finish();
 }
 

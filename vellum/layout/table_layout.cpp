@@ -1,5 +1,6 @@
 #include "vellum/layout/table_layout.h"
 
+#include "vellum/layout/line_breaks.h"
 #include "vellum/layout/paragraph_layout.h"
 
 #include <algorithm>
@@ -39,6 +40,82 @@ std::vector<int> CellEdges(const std::vector<Cell>& cells, int x, int tableWidth
   return edges;
 }
 
+namespace {
+
+void WidestPieces(const std::vector<Block>& blocks, const FontStyle& defaultFont, Measurer& measurer, int* widest) {
+  for (const Block& block : blocks) {
+    const auto* paragraph = std::get_if<Paragraph>(&block.value);
+    if (!paragraph) continue;
+    for (const Run& run : paragraph->runs) {
+      if (run.kind != Run::Kind::kText) continue;
+      const FontStyle font = ResolveFont(run.style, defaultFont);
+      size_t start = 0;
+      for (const size_t boundary : LineBreakOpportunities(run.text)) {
+        std::u16string_view piece = std::u16string_view(run.text).substr(start, boundary - start);
+        while (!piece.empty() && piece.back() == u' ') piece.remove_suffix(1);
+        while (!piece.empty() && piece.front() == u' ') piece.remove_prefix(1);
+        if (!piece.empty()) *widest = std::max(*widest, measurer.TextWidth(font, piece));
+        start = boundary;
+      }
+    }
+  }
+}
+
+} // namespace
+
+std::vector<int> ColumnMinimums(const std::vector<const Row*>& rows, const FontStyle& defaultFont, Measurer& measurer) {
+  std::vector<int> minimums;
+  for (const Row* row : rows) {
+    if (minimums.size() < row->cells.size()) minimums.resize(row->cells.size(), 0);
+    for (size_t i = 0; i < row->cells.size(); ++i) WidestPieces(row->cells[i].content, defaultFont, measurer, &minimums[i]);
+  }
+  return minimums;
+}
+
+void WidenToMinimums(std::vector<int>* edges, const std::vector<int>& minimums, int extra) {
+  const size_t n = edges->size() - 1;
+  std::vector<long long> widths(n), needs(n);
+  long long deficit = 0, slack = 0;
+  for (size_t i = 0; i < n; ++i) {
+    widths[i] = (*edges)[i + 1] - (*edges)[i];
+    needs[i] = i < minimums.size() && minimums[i] > 0 ? minimums[i] + extra : 0;
+    if (needs[i] > widths[i])
+      deficit += needs[i] - widths[i];
+    else
+      slack += widths[i] - needs[i];
+  }
+  if (deficit == 0 || slack == 0) return;
+  // What can be moved: all the deficit if the others can spare it, else all they can spare.
+  const long long moved = std::min(deficit, slack);
+  std::vector<long long> next = widths;
+  long long given = 0, taken = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (needs[i] > widths[i]) {
+      const long long add = (needs[i] - widths[i]) * moved / deficit;
+      next[i] += add;
+      given += add;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (needs[i] < widths[i]) {
+      const long long take = (widths[i] - needs[i]) * given / slack;
+      next[i] -= take;
+      taken += take;
+    }
+  }
+  // Rounding: the last column that gave room gives the difference too.
+  for (size_t i = n; i-- > 0;)
+    if (needs[i] < widths[i] && given != taken) {
+      next[i] -= given - taken;
+      break;
+    }
+  int x = (*edges)[0];
+  for (size_t i = 0; i < n; ++i) {
+    (*edges)[i] = x;
+    x += static_cast<int>(next[i]);
+  }
+}
+
 void TableLayout::LayoutRow(TableState& table, const Row& row, int x, int width, int maxHeight, int pageNumber,
                             const BoxSink& sink) {
   if (row.cells.empty()) return;
@@ -56,7 +133,8 @@ void TableLayout::LayoutRow(TableState& table, const Row& row, int x, int width,
     if (known == 0) known = row.cells[i].widthPercent;
     sized[i].widthPercent = row.cells[i].widthPercent > 0 ? row.cells[i].widthPercent : known;
   }
-  const std::vector<int> edges = CellEdges(sized, x, tableWidth, rule);
+  std::vector<int> edges = CellEdges(sized, x, tableWidth, rule);
+  if (!table.columnMinimums.empty()) WidenToMinimums(&edges, table.columnMinimums, rule + 2 * s.cellPaddingX);
   const int frame = 2 * rule + 2 * s.cellPaddingY;
   const int room = std::max(1, maxHeight - frame); // the most a cell's content may take on one page
   const int emptyHeight = blocks_.measurer().LineHeight(ResolveFont({}, s.defaultFont));

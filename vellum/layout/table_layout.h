@@ -21,7 +21,18 @@ struct TableState {
   TableStart start;
   int id = 0;                       // tells the rows of one table from another's
   std::vector<int> columnPercents;  // the first width each column was given; 0 where none was
+  // The widest piece of each column's content that a line may not break
+  // ("24.50", "Qty"), when the table's rows were seen before it was laid out.
+  std::vector<int> columnMinimums;
 };
+
+// The widest unbreakable piece of text in each cell of the rows, per column.
+std::vector<int> ColumnMinimums(const std::vector<const Row*>& rows, const FontStyle& defaultFont, Measurer& measurer);
+
+// Moves the inner edges so each column holds its minimum (content plus
+// padding and rule), taking the room from columns that have more than they
+// need, in proportion to what they can spare; as near as the table allows.
+void WidenToMinimums(std::vector<int>* edges, const std::vector<int>& minimums, int extra);
 
 class TableLayout {
 public:

@@ -258,6 +258,24 @@ TEST_F(FileKinds, EachReportElementThatCannotPrintIsToldOrWithStrictStopsTheJob)
   EXPECT_FALSE(Exists("Testout.txt"));
 }
 
+TEST_F(FileKinds, ANarrowTableKeepsNumbersAndWordsWhole) {
+  // On a 3.5-inch line printer (29 characters) the columns by their
+  // percentages would be 20, 3 and 6 wide: "Qty" and "24.50" would break.
+  // The item column, whose text can wrap, gives them the room.
+  Setup({"--driver", "drv-lineprinter", "--paper", "3.5 x 8", "--port-type", "4"});
+  const std::string report = File("narrow.htm",
+                                  "<html><body><table border=1>"
+                                  "<tr><td width=\"70%\">Item</td><td width=\"10%\">Qty</td><td width=\"20%\">Price</td></tr>"
+                                  "<tr><td>Receipt paper, 80 mm</td><td>3</td><td>24.50</td></tr>"
+                                  "</table></body></html>\n");
+  ProgramRun run = Quillory({"print", report});
+  ASSERT_EQ(run.status, 0) << run.all();
+  const std::string stream = root_.ReadFile("Testout.txt");
+  EXPECT_TRUE(Contains(stream, "| Qty |")) << stream;
+  EXPECT_TRUE(Contains(stream, "| 24.50 |")) << stream;
+  EXPECT_TRUE(Contains(stream, "| paper, 80 mm |")) << stream;
+}
+
 TEST_F(FileKinds, StreamsAndFilesAsUnixUsersExpectThem) {
   const std::string text = File("a.txt", "From a pipe\n");
   // Standard input prints, and a full disk behind standard output fails the command.
