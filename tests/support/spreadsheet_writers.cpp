@@ -619,6 +619,32 @@ constexpr int kBudgetColumns = 10;
 
 } // namespace
 
+std::string OdsNamespaces() {
+  return "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+         "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
+         "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
+         "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\"";
+}
+
+std::string MakeOds(const std::string& content, const std::string& styles) {
+  return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+                  {"content.xml", content},
+                  {"styles.xml", styles},
+                  {"META-INF/manifest.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+                   "<manifest:file-entry manifest:full-path=\"/\" "
+                   "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+                   "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                   "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+                   "</manifest:manifest>"}});
+}
+
 std::string WriteLaidOutBudgetOds(bool fitToWidth) {
   std::string columns;
   for (int c = 0; c < kBudgetColumns; ++c)
@@ -646,15 +672,7 @@ std::string WriteLaidOutBudgetOds(bool fitToWidth) {
     rows += r == 2 ? textCell("ceNote", kLaidOutBudgetNote) : "<table:table-cell/>";
     rows += "</table:table-row>";
   }
-  const std::string ns =
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-      "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\"";
+  const std::string ns = OdsNamespaces();
   std::string tableColumns;
   for (int c = 0; c < kBudgetColumns; ++c) tableColumns += "<table:table-column table:style-name=\"co" + std::to_string(c + 1) + "\"/>";
   const std::string content =
@@ -681,17 +699,7 @@ std::string WriteLaidOutBudgetOds(bool fitToWidth) {
       "style:print-page-order=\"ttb\"" + std::string(fitToWidth ? " loext:scale-to-X=\"1\" loext:scale-to-Y=\"0\"" : "") +
       "/></style:page-layout></office:automatic-styles><office:master-styles><style:master-page style:name=\"Default\" "
       "style:page-layout-name=\"pm1\"/></office:master-styles></office:document-styles>";
-  return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-                  {"content.xml", content},
-                  {"styles.xml", styles},
-                  {"META-INF/manifest.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
-                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
-                   "<manifest:file-entry manifest:full-path=\"/\" "
-                   "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-                   "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-                   "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
-                   "</manifest:manifest>"}});
+  return MakeOds(content, styles);
 }
 
 std::string WriteLaidOutBudgetXlsx(bool fitToWidth) {

@@ -63,6 +63,14 @@ std::vector<ZipEntry> OdsArchiveParts(const Book& book);
 std::string WriteXlsxWithPart(const Book& book, const std::string& name, const std::string& content);
 std::string WriteOdsWithPart(const Book& book, const std::string& name, const std::string& content);
 
+// The namespace declarations of an OpenDocument spreadsheet's XML parts
+// (office, style, text, table, number, fo, of, loext, calcext), for the
+// root element of a hand-written content.xml or styles.xml.
+std::string OdsNamespaces();
+// An OpenDocument spreadsheet of the given content.xml and styles.xml, with
+// its mimetype and manifest.
+std::string MakeOds(const std::string& content, const std::string& styles);
+
 // A budget laid out as a spreadsheet program saves it: 150 rows of 10
 // columns, a bold title over all ten (merged, 14 points), a bold header
 // row the file repeats on every page (its print titles), the file's column

@@ -7,6 +7,11 @@
 
 namespace quillory::vellum {
 
+// The largest sheet: rows and columns beyond it are dropped, as
+// spreadsheet programs drop them.
+inline constexpr int32_t kMaxSheetRows = 1048576;
+inline constexpr int32_t kMaxSheetColumns = 16384;
+
 struct LoadLimits {
   uint64_t fileBytes = 64ull << 20;       // the file itself
   uint64_t unpackedBytes = 256ull << 20;  // everything in a zip archive or gzip stream, unpacked

@@ -14,9 +14,8 @@ namespace quillory::vellum {
 
 namespace {
 
-// Rows and columns past these are dropped, as spreadsheet programs drop them.
-constexpr int32_t kMaxRows = 1048576;
-constexpr int32_t kMaxColumns = 16384;
+constexpr int32_t kMaxRows = kMaxSheetRows;
+constexpr int32_t kMaxColumns = kMaxSheetColumns;
 constexpr size_t kMaxStyles = 1 << 16;
 constexpr size_t kMaxMerges = 1 << 16;
 constexpr size_t kMaxHidden = 1 << 20;
@@ -868,15 +867,7 @@ bool OdsReader::Finish(Workbook* book) {
           sheet.layout.fitToWidth = page->second.fitToWidth;
         }
     }
-    if (!sheet.cells.empty()) {
-      sheet.firstRow = sheet.cells.front().row;
-      sheet.lastRow = sheet.cells.back().row;
-      sheet.firstColumn = sheet.lastColumn = sheet.cells.front().column;
-      for (const SheetCell& c : sheet.cells) {
-        sheet.firstColumn = std::min(sheet.firstColumn, c.column);
-        sheet.lastColumn = std::max(sheet.lastColumn, c.column);
-      }
-    }
+    sheet.FindUsedRange();
     built.sheets.push_back(std::move(sheet));
   }
   s.sheets.clear();

@@ -1,5 +1,7 @@
 #include "vellum/sheet/workbook.h"
 
+#include <algorithm>
+
 namespace quillory::vellum {
 
 std::string Workbook::CellText(const SheetCell& cell) const {
@@ -32,6 +34,17 @@ CellAlign Workbook::KindAlignment(const SheetCell& cell) {
   case CellKind::kText: break;
   }
   return CellAlign::kLeft;
+}
+
+void Sheet::FindUsedRange() {
+  if (cells.empty()) return;
+  firstRow = cells.front().row;
+  lastRow = cells.back().row;
+  firstColumn = lastColumn = cells.front().column;
+  for (const SheetCell& c : cells) {
+    firstColumn = std::min(firstColumn, c.column);
+    lastColumn = std::max(lastColumn, c.column);
+  }
 }
 
 std::string ColumnLetters(int32_t column) {

@@ -87,6 +87,8 @@ struct Sheet {
   SheetLayoutInfo layout;
 
   bool empty() const { return cells.empty(); }
+  // Sets the used range from the cells (sorted by row).
+  void FindUsedRange();
   int32_t rowCount() const { return cells.empty() ? 0 : lastRow - firstRow + 1; }
   int32_t columnCount() const { return cells.empty() ? 0 : lastColumn - firstColumn + 1; }
 };

@@ -16,10 +16,9 @@ namespace iface = orcus::spreadsheet::iface;
 
 namespace {
 
-// The largest sheet readers are told about: rows and columns beyond it are
-// dropped, as spreadsheet programs drop them.
-constexpr ss::row_t kMaxRows = 1048576;
-constexpr ss::col_t kMaxColumns = 16384;
+// The largest sheet readers are told about.
+constexpr ss::row_t kMaxRows = kMaxSheetRows;
+constexpr ss::col_t kMaxColumns = kMaxSheetColumns;
 
 // Formats committed without a number of their own are told apart from the
 // built-in numbers (0..163) and the numbers files give (164 up).
@@ -265,15 +264,7 @@ struct WorkbookImport::Impl {
       sheet.cells.push_back(cell);
     }
     std::vector<Received>().swap(cells);
-    if (!sheet.cells.empty()) {
-      sheet.firstRow = sheet.cells.front().row;
-      sheet.lastRow = sheet.cells.back().row;
-      sheet.firstColumn = sheet.lastColumn = sheet.cells.front().column;
-      for (const SheetCell& c : sheet.cells) {
-        sheet.firstColumn = std::min(sheet.firstColumn, c.column);
-        sheet.lastColumn = std::max(sheet.lastColumn, c.column);
-      }
-    }
+    sheet.FindUsedRange();
     return sheet;
   }
 };

@@ -121,15 +121,7 @@ std::string FormatsOds() {
             "<table:table-cell" + (dataStyle.empty() ? "" : " table:style-name=\"" + style + "\"") + " " + c.odsCell +
             "><text:p>" + text + "</text:p></table:table-cell></table:table-row>";
   }
-  const std::string ns =
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-      "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\"";
+  const std::string ns = OdsNamespaces();
   const std::string content =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " + ns +
       "><office:automatic-styles><style:style style:name=\"co1\" style:family=\"table-column\">"
@@ -156,17 +148,7 @@ std::string FormatsOds() {
       "><office:styles><style:default-style style:family=\"table-cell\"><style:text-properties "
       "fo:font-size=\"10pt\"/></style:default-style><style:style style:name=\"Default\" style:family=\"table-cell\"/>"
       "</office:styles></office:document-styles>";
-  return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-                  {"content.xml", content},
-                  {"styles.xml", stylesXml},
-                  {"META-INF/manifest.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
-                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
-                   "<manifest:file-entry manifest:full-path=\"/\" "
-                   "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-                   "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-                   "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
-                   "</manifest:manifest>"}});
+  return MakeOds(content, stylesXml);
 }
 
 // The same sheet as .xlsx: format codes, a truth value, a formula's result.

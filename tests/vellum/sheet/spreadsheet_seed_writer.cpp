@@ -58,15 +58,7 @@ int main(int argc, char** argv) {
   // An OpenDocument sheet as LibreOffice saves it: number styles with texts
   // and conditions, cell styles with fonts, alignment and wrapping, column
   // widths, header rows, merged and covered cells, a comment, named ranges.
-  const std::string ns =
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-      "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+  const std::string ns = OdsNamespaces();
   seeds.push_back(
       {"styled-content.xml",
        For(T::kOdsContent,
