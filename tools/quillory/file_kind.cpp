@@ -95,7 +95,13 @@ std::string MediaTypeOf(std::string_view bytes) {
 
 FileKindFound FindFileKind(std::string_view head, const std::string& name, const SpreadsheetCheck& isSpreadsheet) {
   FileKindFound found;
-  found.mediaType = MediaTypeOf(head);
+  // Text with no markup, archive, PDF or picture signature is text whatever
+  // libmagic would call it (its answer only names what cannot be printed),
+  // so a plain text file is printed without loading libmagic's database.
+  const bool archive = StartsWith(head, "PK\x03\x04") || StartsWith(head, "\x1F\x8B");
+  const bool plainText = !archive && !StartsWith(head, "%PDF-") && !LooksLikeImage(head) &&
+                         head.find('<') == std::string_view::npos && ReadsAsText(head);
+  found.mediaType = plainText ? std::string("text/plain") : MediaTypeOf(head);
   const std::string& type = found.mediaType;
   auto is = [&found](FileKind kind) {
     found.kind = kind;
@@ -104,7 +110,6 @@ FileKindFound FindFileKind(std::string_view head, const std::string& name, const
   if (StartsWith(head, "%PDF-") || type == "application/pdf") return is(FileKind::kPdf);
   if (type == "application/msword") return is(FileKind::kWord);
   if (LooksLikeImage(head) && type.starts_with("image/")) return is(FileKind::kPicture);
-  const bool archive = StartsWith(head, "PK\x03\x04") || StartsWith(head, "\x1F\x8B");
   const bool text = IsTextType(type) || ReadsAsText(head);
   const bool xml = text && (type.find("xml") != std::string::npos || head.find("<?xml") != std::string_view::npos);
   const bool csvName = LowerExtension(name) == ".csv";

@@ -4,6 +4,7 @@
 // the file port's preview never goes stale.
 #include "tests/imgdecmp/image_writers.h"
 #include "tests/tools/quillory/cli_fixture.h"
+#include "tools/quillory/file_kind.h"
 
 using namespace quillory::test;
 using quillory::decode::PageImage;
@@ -23,6 +24,31 @@ std::string SolidBmp(int width, int height, Rgb colour) {
   spec.colours = {colour};
   spec.dots.assign(static_cast<size_t>(width) * height, 0);
   return AsText(WriteBmp(spec));
+}
+
+TEST(FileKindOfContent, TextThatLooksLikeNothingElseIsText) {
+  // Plain text is told apart without libmagic; what only resembles text (a
+  // picture or PDF signature, markup, an archive) still goes by libmagic.
+  using quillory::cli::FileKind;
+  struct Case {
+    std::string head;
+    std::string name;
+    FileKind kind;
+  };
+  const std::string bmp = SolidBmp(4, 4, Rgb{0, 0, 0});
+  for (const Case& c : {Case{"Total 12.50\nThank you\n", "receipt.txt", FileKind::kText},
+                        Case{"", "empty.txt", FileKind::kText},
+                        Case{"BMW 320d, blue\n", "cars.txt", FileKind::kText},
+                        Case{"%!PS-Adobe-3.0\n%%Pages: 1\n", "page.ps", FileKind::kText},
+                        Case{"{\\rtf1\\ansi plain}\n", "letter.rtf", FileKind::kText},
+                        Case{"Heading\nbody\n", "notes.psw", FileKind::kDocument},
+                        Case{"a,b\n1,2\n", "table.csv", FileKind::kSpreadsheet},
+                        Case{"<html><body>Hi</body></html>\n", "page.txt", FileKind::kReport},
+                        Case{"%PDF-1.4\n1 0 obj << >> endobj\n", "file.txt", FileKind::kPdf},
+                        Case{bmp, "dots.txt", FileKind::kPicture}}) {
+    EXPECT_EQ(quillory::cli::FindFileKind(c.head, c.name, [] { return std::string("CSV"); }).kind, c.kind)
+        << c.name;
+  }
 }
 
 TEST_F(CommandLine, ANulByteIsShownAndTheRestOfTheTextStillPrints) {
