@@ -53,6 +53,22 @@ std::string DefaultDevice() {
   return device;
 }
 
+// A port time-out of the platform settings that the port library will not
+// use as it stands: told as a warning, with what it uses instead.
+void CheckTimeout(const char* section, const char* key, int fallbackMs, int leastMs,
+                  std::vector<std::string>* warnings) {
+  char text[64];
+  if (qyGetPlatformSetting(section, key, nullptr, text, sizeof text) < 0) return;
+  const std::string where = std::string("[") + section + "] " + key + "=" + text + " in the platform settings";
+  const auto value = Number(text, 1, 3600000);
+  if (!value)
+    warnings->push_back(where + " is not a time-out from 1 to 3600000 ms: " + std::to_string(fallbackMs) +
+                        " ms is used instead");
+  else if (*value < leastMs)
+    warnings->push_back(where + " is below " + std::to_string(leastMs) + " ms: the end of a job still waits " +
+                        std::to_string(leastMs) + " ms for the printer to take the last bytes");
+}
+
 // Why a configuration cannot reach a printer, or "" when it can; adds a
 // warning for a device that is not there now but may be when printing.
 std::string PortProblem(PrnConfig& config, std::vector<std::string>* warnings) {
@@ -68,6 +84,8 @@ std::string PortProblem(PrnConfig& config, std::vector<std::string>* warnings) {
     if (config.remotePort.empty()) missing += missing.empty() ? "port" : " and port";
     if (!missing.empty()) return "a TCP printer (port type 2) needs the printer's address and port; the " + missing +
                                  (missing.find(" and ") == std::string::npos ? " is" : " are") + " missing";
+    CheckTimeout("tcp", "write_timeout_ms", 30000, 2000, warnings);
+    CheckTimeout("tcp", "connect_timeout_ms", 5000, 1, warnings);
     return {};
   }
   case OUTLIB_PORT_SERIAL:
@@ -80,6 +98,7 @@ std::string PortProblem(PrnConfig& config, std::vector<std::string>* warnings) {
       return "a serial printer needs a device: none is set for " + name + " (name it as " + name +
              "= under [ports] in the platform settings)";
     missingDevice(name, device);
+    CheckTimeout("ports", "write_timeout_ms", 30000, 1, warnings);
     return {};
   }
   case OUTLIB_PORT_DEFAULT: {

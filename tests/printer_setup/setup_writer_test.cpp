@@ -89,4 +89,32 @@ TEST_F(SetupWriter, WritesWhatCanPrintAndKeepsWhatIsLeftOut) {
   EXPECT_EQ(read.baudRate, u"19200");
 }
 
+TEST_F(SetupWriter, WarnsOfPortTimeOutsThatAreNotUsedAsTheyStand) {
+  const struct {
+    std::string platformIni;
+    std::string warning; // "" for none
+  } cases[] = {
+      {"[tcp]\nwrite_timeout_ms=500\n",
+       "[tcp] write_timeout_ms=500 in the platform settings is below 2000 ms: the end of a job still waits 2000 ms"},
+      {"[tcp]\nwrite_timeout_ms=soon\n",
+       "[tcp] write_timeout_ms=soon in the platform settings is not a time-out from 1 to 3600000 ms: 30000 ms is "
+       "used instead"},
+      {"[tcp]\nconnect_timeout_ms=0\n", "connect_timeout_ms=0 in the platform settings is not a time-out"},
+      {"[tcp]\nwrite_timeout_ms=2000\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.platformIni);
+    root_.WriteFile("platform.ini", c.platformIni);
+    const SetupOutcome outcome =
+        WritePrinterSetup({.driver = "drv-pcl", .portType = 2, .address = "192.0.2.7", .port = "9100"});
+    ASSERT_EQ(outcome.fault, SetupFault::kNone) << outcome.reason;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(outcome.warnings.empty());
+    } else {
+      ASSERT_EQ(outcome.warnings.size(), 1u);
+      EXPECT_NE(outcome.warnings[0].find(c.warning), std::string::npos) << outcome.warnings[0];
+    }
+  }
+}
+
 } // namespace
