@@ -66,6 +66,17 @@ shoot "$sheet" "$out/tovaro-print-spreadsheet.png"
 xdotool windowfocus --sync "$sheet"
 xdotool key --clearmodifiers Escape
 
+# The mail printing dialog, over a copy of the test messages as ~/Maildir.
+cp -r "$here/tests/tovaro/core/mail/fixtures/Maildir" "$work/home/Maildir"
+mkdir -p "$work/home/Maildir/new" "$work/home/Maildir/tmp"
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+t
+xdotool key --clearmodifiers Return
+mail=$(window Lettrin)
+shoot "$mail" "$out/tovaro-print-mail.png"
+xdotool windowfocus --sync "$mail"
+xdotool key --clearmodifiers Escape
+
 "$build/bin/setdeck" &
 pids+=($!)
 setdeck=$(window "Printer Setup")

@@ -1,5 +1,8 @@
 #include "tovaro/core/mail/mail_files.h"
 
+#include "platform/paths.h"
+#include "platform/text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -52,6 +55,16 @@ bool ReadSome(int fd, size_t count, std::string* bytes, bool* atEnd) {
 }
 
 } // namespace
+
+std::u16string ShownPath(const std::filesystem::path& path) {
+  std::string text = path.string();
+  char home[4096];
+  const int n = qyHomeFolder(home, sizeof home);
+  if (n > 1 && text.size() > static_cast<size_t>(n) && text.compare(0, static_cast<size_t>(n), home) == 0 &&
+      text[static_cast<size_t>(n)] == '/')
+    text = "~" + text.substr(static_cast<size_t>(n));
+  return FromUtf8(text);
+}
 
 std::string SystemErrorDetail(const std::filesystem::path& path, int error) {
   return path.string() + ": " + std::strerror(error);

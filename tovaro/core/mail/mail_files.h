@@ -24,6 +24,9 @@ bool ReadMailHeaders(const std::filesystem::path& path, std::string* bytes, Mail
 // The file's last modification, in seconds since 1970.
 std::optional<int64_t> ModificationTime(const std::filesystem::path& path);
 
+// A store's path as the user knows it: "~/Maildir" for one in the home folder.
+std::u16string ShownPath(const std::filesystem::path& path);
+
 // "path: reason" for the last system error.
 std::string SystemErrorDetail(const std::filesystem::path& path, int error);
 

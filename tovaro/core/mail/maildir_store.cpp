@@ -64,7 +64,7 @@ unsigned long long DeliverySeconds(const std::string& name) {
 
 bool IsMaildir(const fs::path& path) { return IsFolder(path / "cur"); }
 
-std::u16string MaildirStore::DisplayName() const { return FromUtf8(root_.string()); }
+std::u16string MaildirStore::DisplayName() const { return ShownPath(root_); }
 
 bool MaildirStore::Open(MailError* error) {
   if (::access(root_.c_str(), R_OK | X_OK) != 0) {

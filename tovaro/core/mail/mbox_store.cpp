@@ -28,7 +28,7 @@ std::string NoSuchMessage(const fs::path& file, const std::string& key) {
 
 } // namespace
 
-std::u16string MboxStore::DisplayName() const { return FromUtf8(path_.string()); }
+std::u16string MboxStore::DisplayName() const { return ShownPath(path_); }
 
 bool MboxStore::Open(MailError* error) {
   if (::access(path_.c_str(), R_OK) != 0) {

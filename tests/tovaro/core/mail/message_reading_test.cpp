@@ -7,6 +7,8 @@
 #include "tovaro/core/mail/maildir_store.h"
 #include "tovaro/core/mail/mbox_format.h"
 #include "tovaro/core/mail/mbox_store.h"
+#include "tovaro/core/mail/mail_stores.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,67 @@ TEST(MailStoreErrors, MissingAndForeignStoresSayWhatIsWrong) {
   MaildirStore notMaildir(folder.path() / "plain");
   EXPECT_FALSE(notMaildir.Open(&error));
   EXPECT_NE(error.detail.find("not a Maildir"), std::string::npos) << error.detail;
+}
+
+// Restores HOME when the test ends.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const fs::path& home) {
+    if (const char* old = std::getenv("HOME")) old_ = old;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFolder() {
+    if (old_.empty()) {
+      ::unsetenv("HOME");
+    } else {
+      ::setenv("HOME", old_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(ConfiguredStores, WithoutSettingsTheHomeMaildirAndWithThemEachNamedStore) {
+  quillory::test::DeviceRoot root;
+  TemporaryFolder home;
+  HomeFolder homeFolder(home.path());
+  EXPECT_TRUE(ConfiguredStores().empty()); // no ~/Maildir yet
+  quillory::test::WriteFixtureMaildir(home.path() / "Maildir");
+  auto stores = ConfiguredStores();
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_EQ(ToUtf8(stores[0]->DisplayName()), "~/Maildir");
+
+  // Numbered stores in order, "~/" expanded; a store that cannot be used
+  // still stands in the list and says why when opened.
+  fs::copy_file(quillory::test::FixtureMbox(), home.path() / "mbox");
+  root.WriteFile("platform.ini", "[mail]\nstore2=~/mbox\nstore1=" + (home.path() / "Maildir").string() +
+                                     "\nstore3=relative/path\nstore4=imap://ann:pw@host\n");
+  stores = ConfiguredStores();
+  ASSERT_EQ(stores.size(), 4u);
+  EXPECT_EQ(ToUtf8(stores[0]->DisplayName()), "~/Maildir");
+  EXPECT_EQ(ToUtf8(stores[1]->DisplayName()), "~/mbox");
+  std::vector<MessageEntry> listed;
+  MailError error;
+  ASSERT_TRUE(stores[1]->ListMessages(FolderKind::Inbox, &listed, &error)) << error.detail;
+  EXPECT_EQ(listed.size(), 3u);
+  EXPECT_FALSE(stores[2]->Open(&error));
+  EXPECT_NE(error.detail.find("full path"), std::string::npos) << error.detail;
+  EXPECT_FALSE(stores[3]->Open(&error));
+  EXPECT_NE(error.detail.find("carries a password"), std::string::npos) << error.detail;
+  EXPECT_EQ(ToUtf8(stores[3]->DisplayName()).find("pw"), std::string::npos) << ToUtf8(stores[3]->DisplayName());
+}
+
+TEST(MessageIds, RoundTripAndRefuseWhatIsNotOne) {
+  const MessageId id{12, FolderKind::SentItems, "1734000200.M11P111.host"};
+  EXPECT_EQ(FormatMessageId(id), "12:sent:1734000200.M11P111.host");
+  const auto back = ParseMessageId(FormatMessageId(id));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->store, 12);
+  EXPECT_EQ(back->folder, FolderKind::SentItems);
+  EXPECT_EQ(back->key, id.key);
+  for (const char* bad : {"", "1", "1:inbox", "1:inbox:", "0:inbox:1", "x:inbox:1", "1:spam:1", "123:inbox:1"})
+    EXPECT_FALSE(ParseMessageId(bad)) << bad;
 }
 
 TEST(HtmlBodies, ReduceToTheirTextWithTheirLineBreaks) {
