@@ -80,6 +80,13 @@ bool LooksLikeReport(const std::string& name, std::string_view head) {
   return head.substr(i, 5) == "<html";
 }
 
+// True when the text holds the ASCII word in any case ("xml" in "<?XML").
+bool ContainsWord(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != text.end();
+}
+
 bool IsTextType(const std::string& type) {
   return type.starts_with("text/") || type == "application/json" || type == "application/xml" ||
          type == "image/svg+xml" || type == "application/x-empty";
@@ -95,12 +102,15 @@ std::string MediaTypeOf(std::string_view bytes) {
 
 FileKindFound FindFileKind(std::string_view head, const std::string& name, const SpreadsheetCheck& isSpreadsheet) {
   FileKindFound found;
-  // Text with no markup, archive, PDF or picture signature is text whatever
-  // libmagic would call it (its answer only names what cannot be printed),
-  // so a plain text file is printed without loading libmagic's database.
+  // Text with no archive, PDF or picture signature, and either no markup or
+  // report markup that names neither XML nor SVG, goes the same way whatever
+  // libmagic would call it (its answer only names what cannot be printed), so
+  // plain text and reports are printed without loading libmagic's database.
   const bool archive = StartsWith(head, "PK\x03\x04") || StartsWith(head, "\x1F\x8B");
-  const bool plainText = !archive && !StartsWith(head, "%PDF-") && !LooksLikeImage(head) &&
-                         head.find('<') == std::string_view::npos && ReadsAsText(head);
+  const bool plainText = !archive && head.find("%PDF-") == std::string_view::npos && !LooksLikeImage(head) &&
+                         ReadsAsText(head) &&
+                         (head.find('<') == std::string_view::npos ||
+                          (LooksLikeReport(name, head) && !ContainsWord(head, "xml") && !ContainsWord(head, "svg")));
   found.mediaType = plainText ? std::string("text/plain") : MediaTypeOf(head);
   const std::string& type = found.mediaType;
   auto is = [&found](FileKind kind) {

@@ -27,8 +27,9 @@ std::string SolidBmp(int width, int height, Rgb colour) {
 }
 
 TEST(FileKindOfContent, TextThatLooksLikeNothingElseIsText) {
-  // Plain text is told apart without libmagic; what only resembles text (a
-  // picture or PDF signature, markup, an archive) still goes by libmagic.
+  // Plain text and report markup are told apart without libmagic; what only
+  // resembles them (a picture or PDF signature, XML or SVG, an archive) still
+  // goes by libmagic, and each goes the way it went with libmagic alone.
   using quillory::cli::FileKind;
   struct Case {
     std::string head;
@@ -44,6 +45,9 @@ TEST(FileKindOfContent, TextThatLooksLikeNothingElseIsText) {
                         Case{"Heading\nbody\n", "notes.psw", FileKind::kDocument},
                         Case{"a,b\n1,2\n", "table.csv", FileKind::kSpreadsheet},
                         Case{"<html><body>Hi</body></html>\n", "page.txt", FileKind::kReport},
+                        Case{"<p><b>Total</b> 12.50</p>\n", "receipt.htm", FileKind::kReport},
+                        Case{"<html><body><svg width=\"4\"></svg></body></html>\n", "logo.htm", FileKind::kReport},
+                        Case{"<?xml version=\"1.0\"?><html><body>Hi</body></html>\n", "page.html", FileKind::kReport},
                         Case{"%PDF-1.4\n1 0 obj << >> endobj\n", "file.txt", FileKind::kPdf},
                         Case{bmp, "dots.txt", FileKind::kPicture}}) {
     EXPECT_EQ(quillory::cli::FindFileKind(c.head, c.name, [] { return std::string("CSV"); }).kind, c.kind)
