@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                "table:cell-range-address=\"$S.$A$1:.$C$4\"/></table:named-expressions></office:spreadsheet>"
                "</office:body></office:document-content>")});
   seeds.push_back(
-      {"styles.xml", For(T::kOdsStyles,
+      {"ods-styles.xml", For(T::kOdsStyles,
                          "<office:document-styles " + ns +
                              "><office:styles><style:default-style style:family=\"table-cell\"><style:text-properties "
                              "fo:font-size=\"10pt\"/></style:default-style><style:style style:name=\"Default\" "
