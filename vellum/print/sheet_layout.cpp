@@ -188,7 +188,8 @@ private:
       const int32_t row = sheet_.firstRow + static_cast<int32_t>(r);
       while (i < sheet_.cells.size() && sheet_.cells[i].row < row) ++i;
       rowStart_[r] = i;
-      if (!Contains(info_.hiddenRows, row)) rows_.push_back(row);
+      const bool inArea = !info_.hasPrintArea || (row >= info_.printArea.firstRow && row <= info_.printArea.lastRow);
+      if (inArea && !Contains(info_.hiddenRows, row)) rows_.push_back(row);
     }
   }
 
@@ -199,6 +200,7 @@ private:
     for (int32_t c = 0; c < count; ++c) {
       const int32_t column = sheet_.firstColumn + c;
       if (Contains(info_.hiddenColumns, column)) continue;
+      if (info_.hasPrintArea && (column < info_.printArea.firstColumn || column > info_.printArea.lastColumn)) continue;
       slotOf_[static_cast<size_t>(c)] = static_cast<int>(columns_.size());
       columns_.push_back(column);
       isTitle_.push_back(info_.titleColumnFirst >= 0 && column >= info_.titleColumnFirst &&

@@ -1,7 +1,8 @@
 #pragma once
 // A sheet laid out as a printed table, as the file says it prints: the used
 // range with the column letters over it and the row numbers beside it.
-// Columns are as wide as the file makes them (else as their widest cell,
+// Only the file's print area prints, when it names one. Columns are as
+// wide as the file makes them (else as their widest cell,
 // within bounds); hidden rows and columns are left out; merged cells span
 // their columns; each cell keeps its font weight, slant, size and
 // alignment; a wrapped cell's text wraps inside its column and its row

@@ -557,6 +557,10 @@ public:
       sheet_ = &s_.sheets.back();
       sheet_->name = a.View(Ns::kTable, "name");
       sheet_->tableStyle = a.View(Ns::kTable, "style-name");
+      // The first of the print ranges, which are parted by spaces.
+      const std::string_view ranges = a.View(Ns::kTable, "print-ranges");
+      if (!ranges.empty())
+        sheet_->layout.hasPrintArea = ParseCellRange(ranges.substr(0, ranges.find(' ')), &sheet_->layout.printArea);
       row_ = 0;
       column_ = 0;
     } else if (!sheet_) {

@@ -1,5 +1,7 @@
 #include "vellum/sheet/workbook.h"
 
+#include "vellum/sheet/load_limits.h"
+
 #include <algorithm>
 
 namespace quillory::vellum {
@@ -45,6 +47,63 @@ void Sheet::FindUsedRange() {
     firstColumn = std::min(firstColumn, c.column);
     lastColumn = std::max(lastColumn, c.column);
   }
+}
+
+namespace {
+
+// One end of a range: its column and row, each -1 when not given.
+bool ParseCellEnd(std::string_view text, int32_t* row, int32_t* column) {
+  bool quoted = false;
+  size_t cellAt = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (!quoted && (text[i] == '!' || text[i] == '.')) cellAt = i + 1;
+  }
+  text.remove_prefix(cellAt);
+  size_t i = 0;
+  if (i < text.size() && text[i] == '$') ++i;
+  int64_t c = 0;
+  const size_t lettersAt = i;
+  while (i < text.size() && i - lettersAt < 3 && ((text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'z'))
+    c = c * 26 + ((text[i++] | 0x20) - 'a' + 1);
+  const bool hasColumn = i > lettersAt;
+  if (i < text.size() && text[i] == '$') ++i;
+  int64_t r = 0;
+  const size_t digitsAt = i;
+  while (i < text.size() && i - digitsAt < 7 && text[i] >= '0' && text[i] <= '9') r = r * 10 + (text[i++] - '0');
+  const bool hasRow = i > digitsAt;
+  if (i != text.size() || (!hasColumn && !hasRow) || (hasColumn && c == 0) || (hasRow && r == 0)) return false;
+  *column = hasColumn ? static_cast<int32_t>(c - 1) : -1;
+  *row = hasRow ? static_cast<int32_t>(r - 1) : -1;
+  return true;
+}
+
+} // namespace
+
+bool ParseCellRange(std::string_view text, CellRange* range) {
+  bool quoted = false;
+  size_t colon = std::string_view::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (!quoted && text[i] == ':') {
+      colon = i;
+      break;
+    }
+  }
+  int32_t firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+  if (!ParseCellEnd(text.substr(0, colon), &firstRow, &firstColumn)) return false;
+  if (colon == std::string_view::npos) {
+    lastRow = firstRow;
+    lastColumn = firstColumn;
+  } else if (!ParseCellEnd(text.substr(colon + 1), &lastRow, &lastColumn)) {
+    return false;
+  }
+  if ((firstRow < 0) != (lastRow < 0) || (firstColumn < 0) != (lastColumn < 0)) return false;
+  range->firstRow = firstRow < 0 ? 0 : firstRow;
+  range->lastRow = lastRow < 0 ? kMaxSheetRows - 1 : lastRow;
+  range->firstColumn = firstColumn < 0 ? 0 : firstColumn;
+  range->lastColumn = lastColumn < 0 ? kMaxSheetColumns - 1 : lastColumn;
+  return range->firstRow <= range->lastRow && range->firstColumn <= range->lastColumn;
 }
 
 std::string ColumnLetters(int32_t column) {

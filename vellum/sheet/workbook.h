@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillory::vellum {
@@ -69,6 +70,8 @@ struct SheetLayoutInfo {
   int32_t titleColumnFirst = -1, titleColumnLast = -1; // -1: none
   PageOrder pageOrder = PageOrder::kDownThenAcross;
   bool fitToWidth = false; // scaled down so the columns fit the page width
+  bool hasPrintArea = false; // only the print area prints
+  CellRange printArea;
 
   double ColumnWidth(int32_t column) const {
     return column >= 0 && static_cast<size_t>(column) < columnWidths.size() ? columnWidths[static_cast<size_t>(column)] : 0;
@@ -110,6 +113,12 @@ public:
   // By the cell's kind alone.
   static CellAlign KindAlignment(const SheetCell& cell);
 };
+
+// A range of cells in either notation a file writes: "Sheet1!$A$1:$B$2"
+// or "$Sheet1.$A$1:.$B$2", the sheet part optional and possibly quoted; a
+// whole row ("$1:$2") or column ("$A:$B") spans the sheet. False when the
+// text is not a range.
+bool ParseCellRange(std::string_view text, CellRange* range);
 
 // "A", "B", ... "Z", "AA", ... for a 0-based column.
 std::string ColumnLetters(int32_t column);

@@ -1,5 +1,7 @@
 #include "vellum/sheet/xlsx_print_settings.h"
 
+#include "vellum/sheet/load_limits.h"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -24,27 +26,6 @@ bool True(const char* value) {
   return value && (std::string_view(value) == "1" || std::string_view(value) == "true");
 }
 
-// "$A" -> 0, "$12" -> 11; -1 when it is neither.
-int32_t ColumnOf(std::string_view text) {
-  if (!text.empty() && text.front() == '$') text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return -1;
-  int32_t column = 0;
-  for (char c : text) {
-    if ((c | 0x20) < 'a' || (c | 0x20) > 'z') return -1;
-    column = column * 26 + ((c | 0x20) - 'a' + 1);
-  }
-  return column - 1;
-}
-
-int32_t RowOf(std::string_view text) {
-  if (!text.empty() && text.front() == '$') text.remove_prefix(1);
-  int32_t row = 0;
-  if (text.empty() || text.size() > 7 || std::from_chars(text.data(), text.data() + text.size(), row).ec != std::errc() ||
-      row < 1)
-    return -1;
-  return row - 1;
-}
-
 } // namespace
 
 void ParsePrintTitles(std::string_view titles, SheetLayoutInfo* layout) {
@@ -53,25 +34,16 @@ void ParsePrintTitles(std::string_view titles, SheetLayoutInfo* layout) {
   for (size_t i = 0; i <= titles.size(); ++i) {
     if (i < titles.size() && titles[i] == '\'') quoted = !quoted;
     if (i < titles.size() && (quoted || titles[i] != ',')) continue;
-    std::string_view range = titles.substr(start, i - start);
+    CellRange range;
+    const bool parsed = ParseCellRange(titles.substr(start, i - start), &range);
     start = i + 1;
-    // The cells follow the sheet's name.
-    bool inQuotes = false;
-    size_t cells = 0;
-    for (size_t k = 0; k < range.size(); ++k) {
-      if (range[k] == '\'') inQuotes = !inQuotes;
-      if (!inQuotes && range[k] == '!') cells = k + 1;
-    }
-    range.remove_prefix(cells);
-    const size_t colon = range.find(':');
-    const std::string_view first = range.substr(0, colon);
-    const std::string_view last = colon == std::string_view::npos ? first : range.substr(colon + 1);
-    if (const int32_t a = RowOf(first), b = RowOf(last); a >= 0 && b >= a) {
-      layout->titleRowFirst = a;
-      layout->titleRowLast = b;
-    } else if (const int32_t c = ColumnOf(first), d = ColumnOf(last); c >= 0 && d >= c) {
-      layout->titleColumnFirst = c;
-      layout->titleColumnLast = d;
+    if (!parsed) continue;
+    if (range.firstColumn == 0 && range.lastColumn == kMaxSheetColumns - 1) { // whole rows
+      layout->titleRowFirst = range.firstRow;
+      layout->titleRowLast = range.lastRow;
+    } else if (range.firstRow == 0 && range.lastRow == kMaxSheetRows - 1) { // whole columns
+      layout->titleColumnFirst = range.firstColumn;
+      layout->titleColumnLast = range.lastColumn;
     }
   }
 }
@@ -80,6 +52,7 @@ struct XlsxPrintSettings::Found {
   std::vector<std::string> sheetIds;             // relationship ids of the sheets, in order
   std::map<std::string, std::string> targets;    // relationship id -> target
   std::map<size_t, std::string> titles;          // sheet number -> its print titles
+  std::map<size_t, std::string> areas;           // sheet number -> its print area
   std::vector<char> wrapped;                     // by cell style
   struct Page {
     bool acrossFirst = false;
@@ -105,23 +78,26 @@ public:
       const char* defined = Attribute(a, "name");
       const char* sheet = Attribute(a, "localSheetId");
       inTitles_ = defined && sheet && std::string_view(defined) == "_xlnm.Print_Titles";
-      if (inTitles_) sheet_ = static_cast<size_t>(std::strtoul(sheet, nullptr, 10));
+      inArea_ = defined && sheet && std::string_view(defined) == "_xlnm.Print_Area";
+      if (inTitles_ || inArea_) sheet_ = static_cast<size_t>(std::strtoul(sheet, nullptr, 10));
       text_.clear();
     }
   }
   void End(std::string_view name) override {
-    if (inTitles_ && Local(name) == "definedName") {
-      if (found_.titles.size() < kMostEntries) found_.titles[sheet_] = text_;
-      inTitles_ = false;
+    if ((inTitles_ || inArea_) && Local(name) == "definedName") {
+      auto& into = inTitles_ ? found_.titles : found_.areas;
+      if (into.size() < kMostEntries) into[sheet_] = text_;
+      inTitles_ = inArea_ = false;
     }
   }
   void Text(std::string_view text) override {
-    if (inTitles_ && text_.size() < 4096) text_ += text;
+    if ((inTitles_ || inArea_) && text_.size() < 4096) text_ += text;
   }
 
 private:
   Found& found_;
   bool inTitles_ = false;
+  bool inArea_ = false;
   size_t sheet_ = 0;
   std::string text_;
 };
@@ -210,6 +186,11 @@ void XlsxPrintSettings::Apply(Workbook* book) const {
     SheetLayoutInfo& layout = book->sheets[i].layout;
     if (const auto titles = found_->titles.find(i); titles != found_->titles.end())
       ParsePrintTitles(titles->second, &layout);
+    if (const auto area = found_->areas.find(i); area != found_->areas.end()) {
+      // The first of its ranges (a print area of several prints their span).
+      const std::string_view text = area->second;
+      layout.hasPrintArea = ParseCellRange(text.substr(0, text.find(',')), &layout.printArea);
+    }
     if (i >= found_->sheetIds.size()) continue;
     const auto target = found_->targets.find(found_->sheetIds[i]);
     if (target == found_->targets.end()) continue;

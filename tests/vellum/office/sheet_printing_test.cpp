@@ -4,6 +4,7 @@
 #include "tests/vellum/office/office_printing_fixture.h"
 #include "tests/vellum/page_ink.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -337,6 +338,57 @@ TEST_F(SheetPrinting, ALineBreakInsideACellStartsALineOfItsOwnAndTheRowGrows) {
         ASSERT_LT(i + 2, page.size());
         EXPECT_NE(page[i + 2].find("Back door"), std::string::npos) << page[i];
       }
+}
+
+TEST_F(SheetPrinting, HiddenRowsAndColumnsAreLeftOutAndTheTitleColumnsPageOrderAndPrintRangeAreTheFilesOwn) {
+  UseLinePrinter();
+  // Column A the title column, B hidden, C to N numbers; row 5 hidden; the
+  // page style prints across the columns first; the print range ends at
+  // row 64 of 70. Two bands of rows, and the columns do not fit 79
+  // characters.
+  std::string rows;
+  for (int r = 1; r <= 70; ++r) {
+    rows += std::string("<table:table-row") + (r == 5 ? " table:visibility=\"collapse\"" : "") + ">";
+    rows += "<table:table-cell office:value-type=\"string\"><text:p>Name " + std::to_string(r) + "</text:p></table:table-cell>";
+    rows += "<table:table-cell office:value-type=\"string\"><text:p>secret</text:p></table:table-cell>";
+    for (int c = 0; c < 12; ++c)
+      rows += "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(r * 100 + c) +
+              "\"><text:p>x</text:p></table:table-cell>";
+    rows += "</table:table-row>";
+  }
+  const std::string ns = OdsNamespaces();
+  const std::string content =
+      "<office:document-content " + ns + "><office:automatic-styles><style:style style:name=\"ta1\" "
+      "style:family=\"table\" style:master-page-name=\"Default\"/></office:automatic-styles><office:body>"
+      "<office:spreadsheet><table:table table:name=\"Wide\" table:style-name=\"ta1\" "
+      "table:print-ranges=\"Wide.A1:Wide.N64\"><table:table-header-columns>"
+      "<table:table-column/></table:table-header-columns><table:table-column table:visibility=\"collapse\"/>"
+      "<table:table-column table:number-columns-repeated=\"12\"/>" + rows +
+      "</table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::string styles =
+      "<office:document-styles " + ns + "><office:automatic-styles><style:page-layout style:name=\"pm1\">"
+      "<style:page-layout-properties style:print-page-order=\"ltr\"/></style:page-layout></office:automatic-styles>"
+      "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"pm1\"/>"
+      "</office:master-styles></office:document-styles>";
+  ASSERT_EQ(PrintSheet("wide.ods", MakeOds(content, styles), 0, {.gridlines = true}), 0);
+  std::vector<TextSheetPage> pages;
+  for (const auto& lines : TextPages()) pages.push_back(ReadTextPage(lines));
+  ASSERT_GE(pages.size(), 4u);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ASSERT_FALSE(pages[p].letters.empty());
+    EXPECT_EQ(pages[p].letters.front(), "A"); // the title column on every page
+    EXPECT_EQ(std::count(pages[p].letters.begin(), pages[p].letters.end(), "B"), 0);
+    EXPECT_EQ(std::count(pages[p].rows.begin(), pages[p].rows.end(), 5), 0);
+    for (int row : pages[p].rows) EXPECT_EQ(Trim(pages[p].cells.at({row, "A"})), "Name " + std::to_string(row));
+  }
+  // Across first: the second page holds the first page's rows, further
+  // columns.
+  EXPECT_EQ(pages[1].rows, pages[0].rows);
+  EXPECT_NE(pages[1].letters, pages[0].letters);
+  EXPECT_EQ(pages[0].rows.front(), 1);
+  EXPECT_EQ(pages[0].rows[4], 6); // row 5 left out
+  EXPECT_EQ(pages.back().rows.back(), 64); // the print range's last row
 }
 
 TEST_F(SheetPrinting, ASheetThatCannotBePrintedGivesItsResultAndPrintsNothing) {

@@ -4,6 +4,7 @@
 #include "tests/support/spreadsheet_writers.h"
 #include "vellum/sheet/part_names.h"
 #include "vellum/sheet/spreadsheet_loader.h"
+#include "vellum/sheet/xlsx_print_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,10 @@ TEST(OfficeFileReading, NamedRangesAndPrintTitlesInEitherNotationDoNotStopTheRea
       "<table:named-expression table:name=\"Rate\" table:base-cell-address=\"$Sheet1.$A$1\" "
       "table:expression=\"of:=0.2\"/>"
       "</table:named-expressions></office:spreadsheet>";
-  const std::string ods =
-      test::WriteOdsWithPart(book, "content.xml", Replaced(PartOf(parts, "content.xml"), "</office:spreadsheet>", names));
+  const std::string ods = test::WriteOdsWithPart(
+      book, "content.xml",
+      Replaced(Replaced(PartOf(parts, "content.xml"), "</office:spreadsheet>", names), "table:name=\"Sheet1\"",
+               "table:name=\"Sheet1\" table:print-ranges=\"$Sheet1.$A$1:.$B$3\""));
   const std::string xlsxNames =
       "</sheets><definedNames><definedName name=\"Amounts\">Sheet1!$B$2:$B$3</definedName>"
       "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Sheet1!$1:$1</definedName>"
@@ -66,6 +69,12 @@ TEST(OfficeFileReading, NamedRangesAndPrintTitlesInEitherNotationDoNotStopTheRea
     const auto shown = Shown(read);
     EXPECT_EQ(shown.at({2, 1}), "1,234.50");
     EXPECT_EQ(shown.at({0, 0}), "Item");
+    // The print area, A1:B3, in either notation.
+    const SheetLayoutInfo& layout = read.sheets[0].layout;
+    ASSERT_TRUE(layout.hasPrintArea);
+    EXPECT_EQ(layout.printArea.firstRow, 0);
+    EXPECT_EQ(layout.printArea.lastRow, 2);
+    EXPECT_EQ(layout.printArea.lastColumn, 1);
   }
 }
 
@@ -95,6 +104,40 @@ TEST(OfficeFileReading, APackageWhoseRelationshipsNameItsPartsByAbsolutePathsRea
     EXPECT_EQ(Shown(read).at({2, 1}), "1,234.50");
     EXPECT_EQ(Shown(read).at({1, 0}), "Tea");
   }
+}
+
+TEST(OfficeFileReading, CellRangesAndPrintTitlesInEitherNotation) {
+  struct Case {
+    const char* text;
+    bool ok;
+    CellRange range;
+  };
+  const Case cases[] = {
+      {"Sheet1!$A$1:$J$150", true, {0, 0, 149, 9}},
+      {"$Sheet1.$B$2:.$C$3", true, {1, 1, 2, 2}},
+      {"'My.Sheet'.A1:'My.Sheet'.B2", true, {0, 0, 1, 1}},
+      {"'Q1!'!$2:$3", true, {1, 0, 2, kMaxSheetColumns - 1}},
+      {"Sheet1!$A:$B", true, {0, 0, kMaxSheetRows - 1, 1}},
+      {"D4", true, {3, 3, 3, 3}},
+      {"Sheet1!$A:$2", false, {}},
+      {"#REF!", false, {}},
+      {"B2:A1", false, {}},
+  };
+  for (const Case& c : cases) {
+    CellRange range;
+    ASSERT_EQ(ParseCellRange(c.text, &range), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(range.firstRow, c.range.firstRow) << c.text;
+    EXPECT_EQ(range.firstColumn, c.range.firstColumn) << c.text;
+    EXPECT_EQ(range.lastRow, c.range.lastRow) << c.text;
+    EXPECT_EQ(range.lastColumn, c.range.lastColumn) << c.text;
+  }
+  SheetLayoutInfo layout;
+  ParsePrintTitles("'My sheet'!$A:$B,'My sheet'!$1:$2", &layout);
+  EXPECT_EQ(layout.titleRowFirst, 0);
+  EXPECT_EQ(layout.titleRowLast, 1);
+  EXPECT_EQ(layout.titleColumnFirst, 0);
+  EXPECT_EQ(layout.titleColumnLast, 1);
 }
 
 TEST(OfficeFileReading, AbsoluteRelationshipTargetsBecomeRelativeToTheirPart) {
