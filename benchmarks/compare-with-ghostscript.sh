@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process CPU time of `quillory print` beside Ghostscript rendering
 # text, side by side on this machine. The runs alternate, and the median CPU
-# times (user + system, from /usr/bin/time), quillory's median peak memory
+# times (user + system, from the shell's `times`), quillory's median peak memory
 # and the ratio of the CPU times are printed.
 #
 #   benchmarks/compare-with-ghostscript.sh [MODE] [QUILLORY_PROGRAM] [RUNS]
@@ -130,14 +130,20 @@ faces)
   ;;
 esac
 
-# CPU seconds (user + system) and peak memory (KB) of one run of the command.
+# CPU seconds (user + system of everything the command starts, to the
+# millisecond: a one-page print takes a few) and peak memory (KB) of one run.
 measure() {
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2> "$work/err" || {
+  local times
+  times=$( (/usr/bin/time -f '%M' -o "$work/time" "$@" > /dev/null 2> "$work/err" || exit 1; times) | tail -n 1) || {
     echo "compare-with-ghostscript: failed: $*" >&2
     cat "$work/err" >&2
     exit 1
   }
-  awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time"
+  # "0m0.012s 0m0.004s": the children's user and system time.
+  awk -v memory="$(cat "$work/time")" '{
+    split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "%.3f %d\n", u[1] * 60 + u[2] + s[1] * 60 + s[2], memory
+  }' <<< "$times"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
