@@ -116,32 +116,34 @@ pg_conn* PostgresUserStore::Connection(std::string* why) {
   return nullptr;
 }
 
-std::optional<std::vector<StoredUser>> PostgresUserStore::List(std::string* why) {
-  std::lock_guard lock(mutex_);
-  const std::string limit = std::to_string(kMostListedUsers);
-  const char* values[] = {limit.c_str()};
+pg_result* PostgresUserStore::Read(const char* sql, const std::string& value, const char* doing, std::string* why) {
+  const char* values[] = {value.c_str()};
   for (int attempt = 0; attempt < 2; ++attempt) {
     pg_conn* connection = Connection(why);
-    if (!connection) return std::nullopt;
-    Result result(PQexecParams(connection, "SELECT id, name FROM quillory_users ORDER BY id LIMIT $1::int", 1,
-                               nullptr, values, nullptr, nullptr, 1));
-    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK) {
-      std::vector<StoredUser> users;
-      for (int row = 0; row < PQntuples(result.get()); ++row) {
-        if (PQgetlength(result.get(), row, 0) != 8) continue;
-        users.push_back({static_cast<uint32_t>(BigEndian64(PQgetvalue(result.get(), row, 0))),
-                         std::string(PQgetvalue(result.get(), row, 1),
-                                     static_cast<size_t>(PQgetlength(result.get(), row, 1)))});
-      }
-      return users;
-    }
-    *why = Where() + ": the users cannot be listed: " + Trimmed(PQresultErrorMessage(result.get()));
+    if (!connection) return nullptr;
+    Result result(PQexecParams(connection, sql, 1, nullptr, values, nullptr, nullptr, 1));
+    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK) return result.release();
+    *why = Where() + ": " + doing + ": " + Trimmed(PQresultErrorMessage(result.get()));
     // A read is safe to repeat once on a new connection when the old one
     // had been lost since the last call.
-    if (PQstatus(connection) == CONNECTION_OK) return std::nullopt;
+    if (PQstatus(connection) == CONNECTION_OK) return nullptr;
     Drop();
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::vector<StoredUser>> PostgresUserStore::List(std::string* why) {
+  std::lock_guard lock(mutex_);
+  Result result(Read("SELECT id, name FROM quillory_users ORDER BY id LIMIT $1::int", std::to_string(kMostListedUsers),
+                     "the users cannot be listed", why));
+  if (!result) return std::nullopt;
+  std::vector<StoredUser> users;
+  for (int row = 0; row < PQntuples(result.get()); ++row) {
+    if (PQgetlength(result.get(), row, 0) != 8) continue;
+    users.push_back({static_cast<uint32_t>(BigEndian64(PQgetvalue(result.get(), row, 0))),
+                     std::string(PQgetvalue(result.get(), row, 1), static_cast<size_t>(PQgetlength(result.get(), row, 1)))});
+  }
+  return users;
 }
 
 std::optional<uint32_t> PostgresUserStore::Create(std::string_view name, std::string_view password, std::string* why) {
@@ -179,20 +181,10 @@ std::optional<uint32_t> PostgresUserStore::Create(std::string_view name, std::st
 
 UserLookup PostgresUserStore::Find(uint32_t id, std::string* why) {
   std::lock_guard lock(mutex_);
-  const std::string text = std::to_string(id);
-  const char* values[] = {text.c_str()};
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    pg_conn* connection = Connection(why);
-    if (!connection) return UserLookup::kFailed;
-    Result result(PQexecParams(connection, "SELECT 1 FROM quillory_users WHERE id = $1::bigint", 1, nullptr, values,
-                               nullptr, nullptr, 1));
-    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK)
-      return PQntuples(result.get()) > 0 ? UserLookup::kFound : UserLookup::kMissing;
-    *why = Where() + ": the user cannot be looked up: " + Trimmed(PQresultErrorMessage(result.get()));
-    if (PQstatus(connection) == CONNECTION_OK) return UserLookup::kFailed;
-    Drop();
-  }
-  return UserLookup::kFailed;
+  Result result(Read("SELECT 1 FROM quillory_users WHERE id = $1::bigint", std::to_string(id),
+                     "the user cannot be looked up", why));
+  if (!result) return UserLookup::kFailed;
+  return PQntuples(result.get()) > 0 ? UserLookup::kFound : UserLookup::kMissing;
 }
 
 } // namespace quillory::server

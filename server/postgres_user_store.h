@@ -8,6 +8,7 @@
 #include <mutex>
 
 struct pg_conn;
+struct pg_result;
 
 namespace quillory::server {
 
@@ -33,6 +34,9 @@ private:
   // the reason in *why. Called with mutex_ held.
   pg_conn* Connection(std::string* why);
   void Drop();
+  // Runs a query that only reads, with one parameter; its rows (owned by
+  // the caller), or null with the reason in *why.
+  pg_result* Read(const char* sql, const std::string& value, const char* doing, std::string* why);
   std::string Where() const;
 
   std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -17,15 +18,17 @@ using quillory::test::PostgresServer;
 
 namespace {
 
-// One database server for the whole program, started on first use.
+// One database server for the whole program, started on first use and
+// stopped after the last test.
+std::unique_ptr<PostgresServer> sharedPostgres;
 PostgresServer& Postgres() {
-  static PostgresServer* server = new PostgresServer;
-  return *server;
+  if (!sharedPostgres) sharedPostgres = std::make_unique<PostgresServer>();
+  return *sharedPostgres;
 }
 
 class StopPostgres : public ::testing::Environment {
 public:
-  void TearDown() override { delete &Postgres(); }
+  void TearDown() override { sharedPostgres.reset(); }
 };
 
 class UserStoreTest : public ::testing::TestWithParam<std::string> {
