@@ -302,7 +302,7 @@ TEST_F(HostileServer, AnotherServerVersionShowsBothMessages) {
   for (const auto& [value, shown] : cases) {
     SCOPED_TRACE(value);
     tovaro::VersionCheck fresh;
-    ScriptedServer server(kPassword, [value](ScriptedPeer& peer) {
+    ScriptedServer server(kPassword, [value = value](ScriptedPeer& peer) {
       if (peer.AcceptLogin()) peer.AnswerVersion(value);
       WaitForClose(peer);
     });
