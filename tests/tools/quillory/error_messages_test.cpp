@@ -65,7 +65,7 @@ TEST_F(CommandLine, EachFailureNamesWhatFailedAndWhy) {
     // Set-up refuses port type 0 with no default device named; the print
     // meets the platform settings as the case leaves them.
     root_.WriteFile("platform.ini", "[ports]\ndefault=/nonexistent/usb/lp0\n");
-    SetUpPrinter(setup);
+    Setup(setup);
     std::filesystem::remove(root_.File("platform.ini"));
     if (!c.platformIni.empty()) root_.WriteFile("platform.ini", c.platformIni);
     const ProgramRun run = Quillory({"print", doc});

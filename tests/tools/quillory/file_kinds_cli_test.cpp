@@ -88,7 +88,7 @@ TEST_F(FileKinds, EachFileGoesTheWayItsContentSays) {
 
   // A text then a spreadsheet, and an Excel 2003 XML book: each prints as
   // itself, on a printer that takes text so the words can be read back.
-  SetUpPrinter({"--driver", "drv-lineprinter", "--port-type", "4"});
+  Setup({"--driver", "drv-lineprinter", "--port-type", "4"});
   const std::string notes = File("notes.txt", "Shopping notes\n");
   const std::string book = File("budget.ods", WriteOds(BudgetBook()));
   ProgramRun both = Quillory({"print", notes, book});
@@ -219,7 +219,7 @@ TEST_F(FileKinds, APrinterOutOfPaperGetsNothing) {
   root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
   quillory::sim::Oneil8iSimulator oneil(quillory::sim::Oneil8iStatus::PaperOut);
   ASSERT_TRUE(oneil.StartTcp());
-  SetUpPrinter({"--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port",
+  Setup({"--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port",
          std::to_string(oneil.port())});
   ProgramRun run = Quillory({"print", File("note.txt", "Never printed\n")});
   oneil.Stop();
