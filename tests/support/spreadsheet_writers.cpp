@@ -455,15 +455,7 @@ std::vector<ZipEntry> OdsParts(const Book& book) {
   }
   const std::string content =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-      "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
-      "office:version=\"1.2\"><office:automatic-styles>" +
+      "<office:document-content " + OdsNamespaces() + "><office:automatic-styles>" +
       styles + "</office:automatic-styles><office:body><office:spreadsheet>" + body +
       "</office:spreadsheet></office:body></office:document-content>";
   const std::string manifest =

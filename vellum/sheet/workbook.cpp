@@ -3,6 +3,7 @@
 #include "vellum/sheet/load_limits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillory::vellum {
 
@@ -99,11 +100,14 @@ bool ParseCellRange(std::string_view text, CellRange* range) {
     return false;
   }
   if ((firstRow < 0) != (lastRow < 0) || (firstColumn < 0) != (lastColumn < 0)) return false;
+  // Ends given the other way round name the same cells.
+  if (firstRow > lastRow) std::swap(firstRow, lastRow);
+  if (firstColumn > lastColumn) std::swap(firstColumn, lastColumn);
   range->firstRow = firstRow < 0 ? 0 : firstRow;
   range->lastRow = lastRow < 0 ? kMaxSheetRows - 1 : lastRow;
   range->firstColumn = firstColumn < 0 ? 0 : firstColumn;
   range->lastColumn = lastColumn < 0 ? kMaxSheetColumns - 1 : lastColumn;
-  return range->firstRow <= range->lastRow && range->firstColumn <= range->lastColumn;
+  return true;
 }
 
 std::string ColumnLetters(int32_t column) {

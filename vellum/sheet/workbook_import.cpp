@@ -73,41 +73,16 @@ bool LooksNumeric(std::string_view text) {
   return i == text.size();
 }
 
-// A cell reference in either notation a file uses: "Sheet1!$A$1" (Office
-// Open XML) or "$Sheet1.$A$1" (OpenDocument), the sheet part optional and
-// possibly quoted ('My sheet'.A1). A whole column ("$A") or row ("$1"), as
-// print titles name them, is its first cell, or its last with `last`.
+// A cell reference in either notation a file uses (ParseCellRange): a
+// whole column or row, as print titles name them, is its first cell, or its
+// last with `last`.
 ss::src_address_t ParseAddress(std::string_view text, bool last = false) {
-  const std::string whole(text);
-  // The cell part follows the last separator outside quotes.
-  size_t cellAt = 0;
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\'') quoted = !quoted;
-    if (!quoted && (text[i] == '!' || text[i] == '.')) cellAt = i + 1;
-  }
-  text.remove_prefix(cellAt);
-  size_t i = 0;
-  if (i < text.size() && text[i] == '$') ++i;
-  int64_t column = 0;
-  const size_t lettersAt = i;
-  while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')) &&
-         i - lettersAt < 4) {
-    column = column * 26 + ((text[i] | 0x20) - 'a' + 1);
-    ++i;
-  }
-  const bool hasColumn = i > lettersAt;
-  if (i < text.size() && text[i] == '$') ++i;
-  int64_t row = 0;
-  const size_t digitsAt = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - digitsAt < 8) row = row * 10 + (text[i++] - '0');
-  const bool hasRow = i > digitsAt;
-  if (i != text.size() || (!hasColumn && !hasRow) || (hasColumn && column == 0) || (hasRow && row == 0))
-    throw orcus::general_error("not a cell address: " + whole);
+  CellRange range;
+  if (!ParseCellRange(text, &range)) throw orcus::general_error("not a cell address: " + std::string(text));
   ss::src_address_t address{};
   address.sheet = 0;
-  address.row = static_cast<ss::row_t>(hasRow ? row - 1 : last ? kMaxRows - 1 : 0);
-  address.column = static_cast<ss::col_t>(hasColumn ? column - 1 : last ? kMaxColumns - 1 : 0);
+  address.row = static_cast<ss::row_t>(last ? range.lastRow : range.firstRow);
+  address.column = static_cast<ss::col_t>(last ? range.lastColumn : range.firstColumn);
   return address;
 }
 
@@ -444,10 +419,9 @@ class ReferenceResolver : public iface::import_reference_resolver {
 public:
   ss::src_address_t resolve_address(std::string_view address) override { return ParseAddress(address); }
   ss::src_range_t resolve_range(std::string_view range) override {
-    const size_t colon = range.find(':');
     ss::src_range_t out{};
-    out.first = ParseAddress(range.substr(0, colon));
-    out.last = colon == std::string_view::npos ? ParseAddress(range, true) : ParseAddress(range.substr(colon + 1), true);
+    out.first = ParseAddress(range);
+    out.last = ParseAddress(range, true);
     return out;
   }
 };

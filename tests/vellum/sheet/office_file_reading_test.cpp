@@ -121,7 +121,7 @@ TEST(OfficeFileReading, CellRangesAndPrintTitlesInEitherNotation) {
       {"D4", true, {3, 3, 3, 3}},
       {"Sheet1!$A:$2", false, {}},
       {"#REF!", false, {}},
-      {"B2:A1", false, {}},
+      {"B2:A1", true, {0, 0, 1, 1}}, // the other way round
   };
   for (const Case& c : cases) {
     CellRange range;
