@@ -409,8 +409,6 @@ std::optional<int> ReadOptions(const Arguments& args, PrintOptions* options) {
   return std::nullopt;
 }
 
-// Loads the configured driver once to learn what it prints; false with the
-// reason when it cannot be loaded.
 // A printer that answers a status query is asked before anything is sent:
 // PRN_OK when it is ready or cannot be asked, else its state (100-105).
 int PrinterState(PrintSession& session) {
@@ -419,6 +417,8 @@ int PrinterState(PrintSession& session) {
   return 99 + status;
 }
 
+// Loads the configured driver once to learn what it prints; false with the
+// reason when it cannot be loaded.
 bool LearnPrinter(Printer* printer, std::string* error) {
   PrnPrintCap cap{};
   setup::ForgetFailureReason();
@@ -480,14 +480,21 @@ int RunPrint(int argc, char** argv) {
   FilePortJob fileJob;
   if (toFile && !fileJob.Begin()) return Fail("the device root's path is too long for the stream " + FilePortStreamPath());
   PrintSession session(!printer.graphical);
-  setup::ForgetFailureReason();
-  if (int result = session.Open(); result != PRN_OK)
-    return Fail("cannot open the printer (" + printer.choice.driver + ", port type " +
-                std::to_string(printer.choice.config.portType) + "): " + setup::DescribeFailure(result));
-  if (int state = PrinterState(session); state != PRN_OK) {
-    session.Close();
+  const auto cannotPrint = [&](int state) {
     return Fail("the printer (" + printer.choice.driver + ") cannot print: " + RendererResultText(state) + " (result " +
                 std::to_string(state) + "); nothing was sent");
+  };
+  setup::ForgetFailureReason();
+  // A printer that tells its state while it is opened (the MW140) refuses
+  // the job then, as one asked afterwards does.
+  if (int result = session.Open(); result != PRN_OK) {
+    if (result >= PRN_STATUS_OFFLINE && result <= PRN_STATUS_CANCELLED) return cannotPrint(result);
+    return Fail("cannot open the printer (" + printer.choice.driver + ", port type " +
+                std::to_string(printer.choice.config.portType) + "): " + setup::DescribeFailure(result));
+  }
+  if (int state = PrinterState(session); state != PRN_OK) {
+    session.Close();
+    return cannotPrint(state);
   }
   if (options.landscape && printer.graphical) PrnSetOrientation(session.job(), 1);
   for (int copy = 0; copy < options.copies; ++copy) {

@@ -6,6 +6,7 @@
 #include "tests/support/spreadsheet_writers.h"
 #include "tests/support/zip_writer.h"
 #include "tests/tools/quillory/cli_fixture.h"
+#include "tools/simulators/brother_simulator.h"
 #include "tools/simulators/oneil_8i_simulator.h"
 
 #include <poppler/cpp/poppler-document.h>
@@ -228,6 +229,46 @@ TEST_F(FileKinds, APrinterOutOfPaperGetsNothing) {
   EXPECT_TRUE(Contains(run.errors, "nothing was sent")) << run.errors;
   EXPECT_FALSE(Contains(run.output, "Printed")) << run.output;
   for (const auto& e : oneil.events()) EXPECT_NE(e.kind, quillory::sim::Oneil8iEvent::Kind::Line) << e.text;
+}
+
+TEST_F(FileKinds, AnMw140ThatCannotPrintGetsNoSheet) {
+  // The MW140 answers its state after it is initialised: a printer that
+  // cannot print fails the job with that state before a sheet is sent. A
+  // ready one, last, takes the same file.
+  root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
+  const std::string note = File("note.txt", "One sheet\n");
+  const struct {
+    quillory::sim::StatusBlocks atStart;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{quillory::sim::BrotherState::PaperOut}, 1, "the printer is out of paper (result 101); nothing was sent"},
+      {{quillory::sim::BrotherState::Ready, quillory::sim::BrotherState::Jam}, 1,
+       "the printer has a paper jam (result 102); nothing was sent"},
+      {{quillory::sim::BrotherState::Ready}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(quillory::sim::StatusBlocksName(c.atStart));
+    quillory::sim::BrotherOptions options;
+    options.atStart = c.atStart;
+    quillory::sim::BrotherSimulator printer(options);
+    ASSERT_TRUE(printer.StartTcp());
+    Setup({"--driver", "drv-mw140", "--paper", "A4 to A7 reduction", "--port-type", "2", "--address", "127.0.0.1",
+           "--port", std::to_string(printer.port())});
+    ProgramRun run = Quillory({"print", note});
+    EXPECT_EQ(run.status, c.status) << run.all();
+    if (c.status == 0) {
+      EXPECT_TRUE(printer.WaitForSheets(1)) << run.all();
+      EXPECT_GT(printer.sheets().at(0).InkedRows(), 0);
+    } else {
+      EXPECT_TRUE(Contains(run.errors, "the printer (drv-mw140) cannot print: " + c.says)) << run.errors;
+      EXPECT_FALSE(Contains(run.output, "Printed")) << run.output;
+    }
+    printer.Stop();
+    EXPECT_EQ(printer.initialisations(), 1) << "the printer was asked";
+    EXPECT_EQ(printer.sheetCount(), c.status == 0 ? 1u : 0u);
+    EXPECT_EQ(printer.streamError(), "");
+  }
 }
 
 TEST_F(FileKinds, EachReportElementThatCannotPrintIsToldOrWithStrictStopsTheJob) {
