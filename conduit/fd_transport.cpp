@@ -2,6 +2,7 @@
 
 #include "conduit/port_error.h"
 #include "interfaces/outlib.h"
+#include "platform/error_detail.h"
 
 #include <cerrno>
 
@@ -27,15 +28,20 @@ int FdTransport::Write(std::span<const uint8_t> bytes) {
   lastWriteFailed_ = outcome.result != OUTLIB_OK;
   if (outcome.result == OUTLIB_OK) return OUTLIB_OK;
   std::string reason;
-  if (outcome.error == ETIMEDOUT)
+  int kind = QY_FAILURE_OTHER;
+  if (outcome.error == ETIMEDOUT) {
     reason = "it took nothing for " + std::to_string(writeTimeoutMs_) + " ms";
-  else if (kind_ == FdKind::Socket && (outcome.error == EPIPE || outcome.error == ECONNRESET))
+    kind = QY_FAILURE_TIMED_OUT;
+  } else if (kind_ == FdKind::Socket && (outcome.error == EPIPE || outcome.error == ECONNRESET)) {
     reason = std::string(kClosedBeforeWholeJob) + (outcome.error == ECONNRESET ? " (it reset the connection)" : "");
-  else if (outcome.error == EIO && terminal_)
+    kind = QY_FAILURE_CLOSED;
+  } else if ((outcome.error == EIO || outcome.error == EPIPE) && terminal_) {
     reason = kHungUpBeforeWholeJob;
-  else
+    kind = QY_FAILURE_CLOSED;
+  } else {
     reason = SystemReason(outcome.error);
-  return PortFailure(outcome.result, "cannot write to " + name_ + ": " + reason);
+  }
+  return PortFailure(outcome.result, "cannot write to " + name_ + ": " + reason, kind);
 }
 
 int FdTransport::CloseAfterFailedWrite() {
@@ -52,8 +58,10 @@ int FdTransport::Receive(std::span<uint8_t> buffer, size_t* received, int timeou
   if (!readable_) return PortFailure(OUTLIB_ERR_TIMEOUT, name_ + " gives no answers");
   const int result = ReceiveSome(fd_.get(), buffer, received, timeoutMs);
   if (result == OUTLIB_ERR_TIMEOUT)
-    return PortFailure(result, "no answer from " + name_ + " within " + std::to_string(timeoutMs) + " ms");
-  if (result == OUTLIB_ERR_READ) return PortFailure(result, name_ + " closed the connection or cannot be read");
+    return PortFailure(result, "no answer from " + name_ + " within " + std::to_string(timeoutMs) + " ms",
+                       QY_FAILURE_TIMED_OUT);
+  if (result == OUTLIB_ERR_READ)
+    return PortFailure(result, name_ + " closed the connection or cannot be read", QY_FAILURE_CLOSED);
   return result;
 }
 

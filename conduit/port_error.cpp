@@ -6,8 +6,9 @@
 
 namespace quillory::conduit {
 
-int PortFailure(int code, const std::string& text) {
+int PortFailure(int code, const std::string& text, int kind) {
   qySetErrorDetail(text.c_str());
+  qySetErrorKind(kind);
   return code;
 }
 

@@ -50,6 +50,7 @@ int ConfigureSerialLine(int fd, int baud, bool rtsCts) {
 
 #include "conduit/fd_io.h"
 #include "conduit/port_error.h"
+#include "platform/error_detail.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -78,9 +79,9 @@ bool HungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) !
 } // namespace
 
 int FinishSerialOutput(int fd, int stallTimeoutMs, bool rtsCts, const std::string& name) {
-  auto fail = [fd, &name](const std::string& reason) {
+  auto fail = [fd, &name](const std::string& reason, int kind = QY_FAILURE_CLOSED) {
     ::tcflush(fd, TCOFLUSH);
-    return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + name + ": " + reason);
+    return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + name + ": " + reason, kind);
   };
   // poll() for no events still reports a hang-up, so each pause also
   // watches the line.
@@ -88,9 +89,9 @@ int FinishSerialOutput(int fd, int stallTimeoutMs, bool rtsCts, const std::strin
   int pause = 1;
   for (;;) {
     int queued = 0;
-    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return fail(SystemReason(errno));
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return fail(SystemReason(errno), QY_FAILURE_OTHER);
     if (queued <= 0) break;
-    if (stall.Spent()) return fail("it took nothing for " + std::to_string(stallTimeoutMs) + " ms");
+    if (stall.Spent()) return fail("it took nothing for " + std::to_string(stallTimeoutMs) + " ms", QY_FAILURE_TIMED_OUT);
     short revents = 0;
     if (stall.Wait(fd, 0, &revents, pause) > 0 && HungUp(revents)) return fail(kHungUpBeforeWholeJob);
     int now = 0;

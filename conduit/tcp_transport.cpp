@@ -3,6 +3,7 @@
 #include "conduit/port_error.h"
 #include "conduit/port_settings.h"
 #include "interfaces/outlib.h"
+#include "platform/error_detail.h"
 
 #include <linux/sockios.h>
 #include <netdb.h>
@@ -196,7 +197,8 @@ int TcpTransport::Close() {
   const std::string reason = ending == Ending::Stalled ? "it took nothing for " + std::to_string(stillMs) + " ms"
                              : ending == Ending::Reset ? std::string(kClosedBeforeWholeJob) + " (it reset the connection)"
                                                        : std::string(kClosedBeforeWholeJob);
-  return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + printer + ": " + reason);
+  return PortFailure(OUTLIB_ERR_WRITE, "cannot deliver the job to " + printer + ": " + reason,
+                     ending == Ending::Stalled ? QY_FAILURE_TIMED_OUT : QY_FAILURE_CLOSED);
 }
 
 } // namespace quillory::conduit

@@ -8,9 +8,14 @@ namespace {
 // One per thread: a job runs on its caller's thread, so the reason belongs
 // to whoever made the calls.
 thread_local std::string t_detail;
+thread_local int t_kind = QY_FAILURE_OTHER;
 } // namespace
 
+void qySetErrorKind(int kind) { t_kind = kind; }
+int qyGetErrorKind(void) { return t_kind; }
+
 void qySetErrorDetail(const char* text) {
+  t_kind = QY_FAILURE_OTHER;
   try {
     t_detail = text ? text : "";
   } catch (...) {

@@ -3,11 +3,14 @@
 #include "drivers/common/driver_contract.h"
 #include "drivers/common/open_port.h"
 #include "drivers/common/panasonic_packet.h"
+#include "platform/error_detail.h"
 #include "platform/system.h"
 #include "printer_config/prn_config.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace quillory {
@@ -22,6 +25,19 @@ constexpr uint8_t kResendRequest = 'C';
 // printer behind it that answers, so there is no handshake and every packet
 // counts as taken.
 bool NothingAnswers(int portType) { return portType == OUTLIB_PORT_SPOOLER || portType == OUTLIB_PORT_FILE; }
+
+// Records why the printer's answer was not one: a host shows this beside the
+// result rather than "the printer did not answer", which it did.
+void NoteBadAnswer(const std::string& why) {
+  const std::string text = "the printer's answer to a packet is not one it gives: " + why;
+  qySetErrorDetail(text.c_str());
+}
+
+std::string Hex(uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
 
 void AdvanceSequence(PanasonicLink* link) { link->sequence = link->sequence >= 255 ? 1 : link->sequence + 1; }
 
@@ -134,6 +150,7 @@ int LinkSend(PanasonicLink* link, std::span<const uint8_t> packet) {
       // done would let the next packet go out under this packet's number and
       // the printer would drop one of them.)
       DrainInput(link);
+      NoteBadAnswer("it began with " + Hex(reply[0]) + ", not with 0x06 (taken) or 0x02 (a reply frame)");
       result = kLinkNotAcknowledged;
       continue;
     }
@@ -143,9 +160,17 @@ int LinkSend(PanasonicLink* link, std::span<const uint8_t> packet) {
     uint8_t header[5] = {};
     length = sizeof header;
     read = OutLibRcvData(link->port, header, &length, kReplyTimeoutMs);
-    if (read != 0 || length < static_cast<int>(sizeof header)) return kLinkNotAcknowledged;
+    if (read != 0 || length < static_cast<int>(sizeof header)) {
+      if (read == 0) NoteBadAnswer("its reply frame ended after " + std::to_string(3 + length) + " bytes of its header");
+      return kLinkNotAcknowledged;
+    }
     const int m = header[3] | (header[4] << 8);
-    if (m >= kMaxFrameBody) return kLinkNotAcknowledged;
+    if (m >= kMaxFrameBody) {
+      DrainInput(link);
+      NoteBadAnswer("its reply frame says it holds " + std::to_string(m) + " bytes, more than the " +
+                    std::to_string(kMaxFrameBody - 1) + " a reply has");
+      return kLinkNotAcknowledged;
+    }
     uint8_t body[kMaxFrameBody + 4] = {};
     length = m + 4;
     read = OutLibRcvData(link->port, body, &length, kReplyTimeoutMs);
@@ -154,6 +179,8 @@ int LinkSend(PanasonicLink* link, std::span<const uint8_t> packet) {
       // A frame cut short says nothing the packet can be taken as done by:
       // drop the rest of it and send the packet again.
       DrainInput(link);
+      NoteBadAnswer("its reply frame was cut short (" + std::to_string(length) + " of " + std::to_string(m + 4) +
+                    " bytes)");
       result = kLinkNotAcknowledged;
       continue;
     }

@@ -3,6 +3,7 @@
 
 #include "drivers/common/canvas_rotation.h"
 #include "drivers/common/driver_contract.h"
+#include "platform/error_detail.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"
 #include "platform/system.h"
@@ -305,6 +306,10 @@ void RasterCanvas::HideProgress() {
 }
 
 void ShowTimeoutMessage() {
+  // Only a printer that took nothing for the port's time-out gets the
+  // time-out box: a closed connection or a line that hung up is not one, and
+  // its own reason is what the host shows, as the first and only word.
+  if (qyGetErrorKind() != QY_FAILURE_TIMED_OUT) return;
   qyMessageBox(u"Quillory timed out waiting for a response from the printer. The printer might be busy, out of "
                u"paper, or otherwise unable to process your print job at this time. Please check your printer and "
                u"connection and retry your print job.",

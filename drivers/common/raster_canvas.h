@@ -104,7 +104,8 @@ private:
 };
 
 // The message a driver shows when the printer stops taking data while a page
-// is being sent.
+// is being sent: shown only when the port's failure was a time-out
+// (qyGetErrorKind), since a printer that closed or hung up did not time out.
 void ShowTimeoutMessage();
 
 } // namespace quillory

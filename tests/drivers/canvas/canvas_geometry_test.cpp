@@ -3,6 +3,8 @@
 #include "platform/progress.h"
 #include "tests/support/test_support.h"
 
+#include "platform/error_detail.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -188,8 +190,18 @@ TEST(CanvasLineWalk, FailuresShowTheirMessages) {
   EXPECT_EQ(boxes.boxes()[1].title, "Quillory");
 }
 
-TEST(CanvasMessages, TimeOut) {
+TEST(CanvasMessages, TimeOutOnlyWhenThePortTimedOut) {
   MessageBoxRecorder boxes;
+  // A printer that closed the connection or hung up did not time out: its
+  // own reason is the message, not this box.
+  for (int kind : {QY_FAILURE_CLOSED, QY_FAILURE_OTHER}) {
+    qySetErrorDetail("cannot write to 127.0.0.1:9100: the printer closed the connection");
+    qySetErrorKind(kind);
+    ShowTimeoutMessage();
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+  qySetErrorDetail("cannot write to 127.0.0.1:9100: it took nothing for 30000 ms");
+  qySetErrorKind(QY_FAILURE_TIMED_OUT);
   ShowTimeoutMessage();
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].title, "Quillory");
