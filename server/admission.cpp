@@ -54,6 +54,15 @@ void Admission::SessionEnded() {
 
 uint32_t Admission::LoginFailed(const std::string& address, Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  // Failures are kept per address for a while; many addresses that failed
+  // long ago are dropped rather than kept for ever.
+  if (peers_.size() >= kMostRemembered) {
+    for (auto it = peers_.begin(); it != peers_.end();) {
+      const Peer& old = it->second;
+      const bool stale = old.guests == 0 && old.delayed == 0 && now - old.lastFailure > kMemory;
+      it = stale ? peers_.erase(it) : std::next(it);
+    }
+  }
   Peer& peer = peers_[address];
   if (peer.guests > 0) {
     --peer.guests;

@@ -26,6 +26,7 @@ public:
   static constexpr uint32_t kLongestDelayMs = 4000;
   // Failures older than this are forgotten.
   static constexpr std::chrono::minutes kMemory{10};
+  static constexpr size_t kMostRemembered = 4096;
 
   explicit Admission(AdmissionLimits limits) : limits_(limits) {}
 

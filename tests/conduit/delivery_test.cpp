@@ -28,27 +28,6 @@
 namespace quillory::test {
 namespace {
 
-// Runs the port's device time-outs in the test's own time: every wait is
-// counted, and only a part of it (or none) is really slept, so the peer
-// threads still move on while a 2-second time-out takes a fraction of that.
-class DeviceClock {
-public:
-  explicit DeviceClock(int realDivisor) : realDivisor_(realDivisor) {
-    qySetSleepHookEx(&DeviceClock::Hook, this, QY_SLEEP_HOOK_DEVICE_WAITS);
-  }
-  ~DeviceClock() { qySetSleepHook(nullptr, nullptr); }
-  uint64_t elapsedMs() const { return elapsed_.load(); }
-
-private:
-  static void Hook(void* user, uint32_t ms) {
-    auto* self = static_cast<DeviceClock*>(user);
-    self->elapsed_ += ms;
-    if (self->realDivisor_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / self->realDivisor_));
-  }
-  int realDivisor_;
-  std::atomic<uint64_t> elapsed_{0};
-};
-
 std::string Job(size_t size) {
   std::string bytes(size, '\0');
   std::mt19937 random(static_cast<unsigned>(size));
@@ -79,93 +58,12 @@ Delivery Deliver(ScopedPort& port, const std::string& job) {
   return delivery;
 }
 
-enum class Behaviour {
-  CloseAfter,   // reads `count` bytes, then closes
-  ResetAfter,   // reads `count` bytes, then resets the connection
-  Stall,        // reads nothing and keeps the connection open
-  SlowReader,   // reads everything in small pieces, then closes
-  TakeAllStay,  // reads everything and keeps the connection open
-};
-
-// One connection's printer on 127.0.0.1 with a small receive buffer, so
-// little of the job can sit unread in its kernel.
-class LoopbackPrinter {
-public:
-  LoopbackPrinter(Behaviour behaviour, size_t count) : behaviour_(behaviour), count_(count) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int buffer = 8192;
-    ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listen_, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~LoopbackPrinter() {
-    done_ = true;
-    thread_.join();
-    ::close(listen_);
-  }
-  std::string openString() const { return "127.0.0.1:" + std::to_string(port_); }
-  // What the printer read, once the job ended.
-  std::string Received() {
-    done_ = true;
-    thread_.join();
-    thread_ = std::thread([] {});
-    return received_;
-  }
-
-private:
-  bool WaitReadable(int fd) {
-    while (!done_) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) return true;
-    }
-    return false;
-  }
-  void Serve() {
-    if (!WaitReadable(listen_)) return;
-    const int fd = ::accept(listen_, nullptr, nullptr);
-    if (fd < 0) return;
-    const bool limited = behaviour_ == Behaviour::CloseAfter || behaviour_ == Behaviour::ResetAfter;
-    char buffer[4096];
-    while (behaviour_ != Behaviour::Stall && WaitReadable(fd)) {
-      size_t want = behaviour_ == Behaviour::SlowReader ? 512 : sizeof buffer;
-      if (limited) want = std::min(want, count_ - received_.size());
-      if (want == 0) break;
-      const ssize_t n = ::read(fd, buffer, want);
-      if (n <= 0) break;
-      received_.append(buffer, static_cast<size_t>(n));
-      if (behaviour_ == Behaviour::SlowReader) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (behaviour_ == Behaviour::ResetAfter) {
-      const linger now{1, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    }
-    if (behaviour_ == Behaviour::Stall || behaviour_ == Behaviour::TakeAllStay)
-      while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::close(fd);
-  }
-
-  Behaviour behaviour_;
-  size_t count_;
-  int listen_ = -1;
-  int port_ = 0;
-  std::atomic<bool> done_{false};
-  std::string received_;
-  std::thread thread_;
-};
-
 constexpr size_t kJobBytes = 127812;
 constexpr int kRuns = 20;
 
 struct PrinterCase {
   const char* name;
-  Behaviour behaviour;
+  PrinterEnding behaviour;
   size_t count; // bytes read before the end (CloseAfter, ResetAfter)
 };
 
@@ -177,7 +75,7 @@ TEST_P(ConduitDelivery, EveryLossyRunFailsAndEveryWholeRunDeliversTheStream) {
   ASSERT_EQ(qySetPlatformSetting("tcp", "write_timeout_ms", "2000"), 0);
   DeviceClock clock(10);
   const std::string job = Job(kJobBytes);
-  const bool lossy = c.behaviour == Behaviour::CloseAfter || c.behaviour == Behaviour::ResetAfter;
+  const bool lossy = c.behaviour == PrinterEnding::CloseAfter || c.behaviour == PrinterEnding::ResetAfter;
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     LoopbackPrinter printer(c.behaviour, c.count);
@@ -201,15 +99,15 @@ TEST_P(ConduitDelivery, EveryLossyRunFailsAndEveryWholeRunDeliversTheStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Printers, ConduitDelivery,
-    ::testing::Values(PrinterCase{"CloseAfter1000", Behaviour::CloseAfter, 1000},
-                      PrinterCase{"CloseAfter64000", Behaviour::CloseAfter, 64000},
-                      PrinterCase{"CloseAfter100000", Behaviour::CloseAfter, 100000},
-                      PrinterCase{"CloseAfter127000", Behaviour::CloseAfter, 127000},
-                      PrinterCase{"CloseOneByteShort", Behaviour::CloseAfter, kJobBytes - 1},
-                      PrinterCase{"ResetAfter1000", Behaviour::ResetAfter, 1000},
-                      PrinterCase{"ResetAfter127000", Behaviour::ResetAfter, 127000},
-                      PrinterCase{"SlowReader", Behaviour::SlowReader, 0},
-                      PrinterCase{"TakesAllAndStaysConnected", Behaviour::TakeAllStay, 0}),
+    ::testing::Values(PrinterCase{"CloseAfter1000", PrinterEnding::CloseAfter, 1000},
+                      PrinterCase{"CloseAfter64000", PrinterEnding::CloseAfter, 64000},
+                      PrinterCase{"CloseAfter100000", PrinterEnding::CloseAfter, 100000},
+                      PrinterCase{"CloseAfter127000", PrinterEnding::CloseAfter, 127000},
+                      PrinterCase{"CloseOneByteShort", PrinterEnding::CloseAfter, kJobBytes - 1},
+                      PrinterCase{"ResetAfter1000", PrinterEnding::ResetAfter, 1000},
+                      PrinterCase{"ResetAfter127000", PrinterEnding::ResetAfter, 127000},
+                      PrinterCase{"SlowReader", PrinterEnding::SlowReader, 0},
+                      PrinterCase{"TakesAllAndStaysConnected", PrinterEnding::TakeAllStay, 0}),
     [](const ::testing::TestParamInfo<PrinterCase>& info) { return std::string(info.param.name); });
 
 // A printer that takes nothing fails the job within one write time-out, the
@@ -222,7 +120,7 @@ TEST(ConduitDelivery, AStallFailsWithinOneWriteTimeout) {
   for (size_t size : {size_t{200000}, size_t{8} << 20}) {
     SCOPED_TRACE(std::to_string(size) + " bytes");
     for (int run = 0; run < kRuns; ++run) {
-      LoopbackPrinter printer(Behaviour::Stall, 0);
+      LoopbackPrinter printer(PrinterEnding::Stall, 0);
       DeviceClock clock(0);
       ScopedPort port(OUTLIB_PORT_TCP, printer.openString().c_str());
       ASSERT_EQ(port.Open(), OUTLIB_OK);
@@ -325,7 +223,9 @@ TEST(ConduitSerialDelivery, AStalledLineFailsWithinOneWriteTimeout) {
   ASSERT_EQ(qySetPlatformSetting("ports", "write_timeout_ms", "2000"), 0);
   VanishingTerminal line(FarEnd::Stalls);
   ASSERT_EQ(qySetPlatformSetting("ports", "COM1", line.path().c_str()), 0);
-  DeviceClock clock(0);
+  // The terminal's kernel passes bytes on in its own time: a clock that
+  // runs in step with it counts only the stall.
+  DeviceClock clock(4);
   ScopedPort port(OUTLIB_PORT_SERIAL_SPEED, "<COMMSPEED>{115200}<COMMPORT>{1}<FLOWCONTROL>{0}");
   ASSERT_EQ(port.Open(), OUTLIB_OK);
   const Delivery delivery = Deliver(port, Job(200000));

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +83,76 @@ void SleepRecorder::Hook(void* user, uint32_t ms) {
 std::vector<uint32_t> SleepRecorder::sleeps() const {
   std::lock_guard lock(mutex_);
   return sleeps_;
+}
+
+DeviceClock::DeviceClock(int realDivisor) : realDivisor_(realDivisor) {
+  qySetSleepHookEx(&DeviceClock::Hook, this, QY_SLEEP_HOOK_DEVICE_WAITS);
+}
+DeviceClock::~DeviceClock() { qySetSleepHook(nullptr, nullptr); }
+
+void DeviceClock::Hook(void* user, uint32_t ms) {
+  auto* self = static_cast<DeviceClock*>(user);
+  self->elapsed_ += ms;
+  if (self->realDivisor_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / self->realDivisor_));
+}
+
+LoopbackPrinter::LoopbackPrinter(PrinterEnding ending, size_t count) : ending_(ending), count_(count) {
+  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int buffer = 8192;
+  ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::listen(listen_, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+LoopbackPrinter::~LoopbackPrinter() {
+  done_ = true;
+  if (thread_.joinable()) thread_.join();
+  ::close(listen_);
+}
+
+std::string LoopbackPrinter::Received() {
+  done_ = true;
+  if (thread_.joinable()) thread_.join();
+  return received_;
+}
+
+bool LoopbackPrinter::WaitReadable(int fd) {
+  while (!done_) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) return true;
+  }
+  return false;
+}
+
+void LoopbackPrinter::Serve() {
+  if (!WaitReadable(listen_)) return;
+  const int fd = ::accept(listen_, nullptr, nullptr);
+  if (fd < 0) return;
+  const bool limited = ending_ == PrinterEnding::CloseAfter || ending_ == PrinterEnding::ResetAfter;
+  char buffer[4096];
+  while (ending_ != PrinterEnding::Stall && WaitReadable(fd)) {
+    size_t want = ending_ == PrinterEnding::SlowReader ? 512 : sizeof buffer;
+    if (limited) want = std::min(want, count_ - received_.size());
+    if (want == 0) break;
+    const ssize_t n = ::read(fd, buffer, want);
+    if (n <= 0) break;
+    received_.append(buffer, static_cast<size_t>(n));
+    if (ending_ == PrinterEnding::SlowReader) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (ending_ == PrinterEnding::ResetAfter) {
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
+  if (ending_ == PrinterEnding::Stall || ending_ == PrinterEnding::TakeAllStay)
+    while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::close(fd);
 }
 
 TcpCapture::TcpCapture(Responder responder) : responder_(std::move(responder)) {

@@ -63,6 +63,57 @@ private:
   static void Hook(void* user, uint32_t ms);
 };
 
+// Runs the ports' time-outs in the test's own time as well as the pauses:
+// every wait is added up, and only 1/realDivisor of it is really slept (none
+// at 0), so a peer thread still moves on while a 2-second time-out takes a
+// fraction of that.
+class DeviceClock {
+public:
+  explicit DeviceClock(int realDivisor);
+  ~DeviceClock();
+  uint64_t elapsedMs() const { return elapsed_.load(); }
+
+private:
+  static void Hook(void* user, uint32_t ms);
+  int realDivisor_;
+  std::atomic<uint64_t> elapsed_{0};
+};
+
+// How a printer on loopback ends one job (LoopbackPrinter).
+enum class PrinterEnding {
+  CloseAfter,   // reads `count` bytes, then closes
+  ResetAfter,   // reads `count` bytes, then resets the connection
+  Stall,        // reads nothing and keeps the connection open
+  SlowReader,   // reads everything in small pieces, then closes
+  TakeAllStay,  // reads everything and keeps the connection open
+};
+
+// A printer on 127.0.0.1 for one connection, with a small receive buffer so
+// little of the job can sit unread in its kernel.
+class LoopbackPrinter {
+public:
+  LoopbackPrinter(PrinterEnding ending, size_t count);
+  ~LoopbackPrinter();
+  LoopbackPrinter(const LoopbackPrinter&) = delete;
+  LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
+  int port() const { return port_; }
+  std::string openString() const { return "127.0.0.1:" + std::to_string(port_); }
+  // Ends the printer's part and returns what it read.
+  std::string Received();
+
+private:
+  bool WaitReadable(int fd);
+  void Serve();
+
+  PrinterEnding ending_;
+  size_t count_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> done_{false};
+  std::string received_;
+  std::thread thread_;
+};
+
 // Accepts connections on 127.0.0.1 and collects every byte received, one
 // connection after another. An optional responder answers what arrives.
 class TcpCapture {

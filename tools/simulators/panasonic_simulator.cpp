@@ -170,6 +170,7 @@ void PanasonicSimulator::AnswerPacket(Connection& state, ReceivedPacket packet) 
     std::lock_guard lock(mutex_);
     number = static_cast<int>(packets_.size()) + 1;
   }
+  if (options_.stopAfter > 0 && number > options_.stopAfter) return;
   packet.number = number;
   packet.meaning = DescribePanasonicPacket(packet.command, packet.payload, &packet.understood);
   PacketReply reply = options_.defaultReply;

@@ -79,6 +79,9 @@ struct SimulatorOptions {
   PacketReply defaultReply = PacketReply::Acknowledge;
   // Replies by arrival number (from 1, resends included); others get defaultReply.
   std::map<int, PacketReply> script;
+  // Above 0: the printer stops after this many packets, and those that come
+  // later are neither kept nor answered.
+  int stopAfter = 0;
 };
 
 class PanasonicSimulator {

@@ -78,6 +78,8 @@ int RunPanasonicSimulator(int argc, char** argv) {
     auto value = quillory::cli::ParseInteger(*text, 0, 0x7FFFFFFF);
     if (!value) return UsageError("simulate panasonic", "--count takes a number of packets, not \"" + *text + "\"");
     count = static_cast<int>(*value);
+    // The printer itself stops: packets after the last are not acknowledged.
+    options.stopAfter = count;
   }
   if (auto id = args.Value("--id")) {
     char* end = nullptr;

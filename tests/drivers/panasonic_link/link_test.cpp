@@ -2,6 +2,7 @@
 // handshake, acknowledgements, resends, frames from the printer and every
 // way the printer can misbehave.
 #include "tests/drivers/panasonic_link/link_fixture.h"
+#include "platform/error_detail.h"
 
 #include "drivers/common/driver_contract.h"
 #include "platform/settings.h"
@@ -126,6 +127,49 @@ TEST_F(LinkTest, RepliesToAPacket) {
     EXPECT_EQ(LinkClose(&link_), PRN_OK);
     printer.Stop();
   }
+}
+
+// An answer that is not one fails the packet with a reason that says what
+// came, not that nothing did.
+TEST_F(LinkTest, BadAnswersAreNamedForWhatTheyAre) {
+  const struct {
+    const char* name;
+    PacketReply reply;
+    const char* reason;
+  } table[] = {
+      {"garbage", PacketReply::Garbage, "it began with 0x3F"},
+      {"oversize frame", PacketReply::OversizeFrame, "holds 100 bytes, more than the 99"},
+      {"frame cut short", PacketReply::TruncatedFrame, "cut short"},
+  };
+  DeviceClock clock(20); // the link's reply and drain time-outs, in the test's time
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    sim::SimulatorOptions options;
+    options.defaultReply = row.reply;
+    auto& printer = StartPrinter(options);
+    link_ = PanasonicLink{};
+    ASSERT_EQ(LinkOpen(&link_), PRN_OK);
+    qySetErrorDetail(nullptr);
+    EXPECT_EQ(LinkSend(&link_, Packet()), kLinkNotAcknowledged);
+    char reason[512] = "";
+    qyGetErrorDetail(reason, sizeof reason);
+    EXPECT_NE(std::string(reason).find(row.reason), std::string::npos) << reason;
+    EXPECT_EQ(std::string(reason).find("no answer"), std::string::npos) << reason;
+    LinkClose(&link_);
+    printer.Stop();
+  }
+}
+
+// A printer told to stop after some packets takes no more.
+TEST_F(LinkTest, APrinterThatStopsAfterNPacketsTakesNoMore) {
+  DeviceClock clock(20);
+  sim::SimulatorOptions options;
+  options.stopAfter = 3;
+  auto& printer = StartPrinter(options);
+  ASSERT_EQ(LinkOpen(&link_), PRN_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LinkSend(&link_, Packet()), PRN_OK) << i;
+  EXPECT_EQ(LinkSend(&link_, Packet()), kLinkNotAcknowledged);
+  EXPECT_EQ(printer.packets().size(), 3u);
 }
 
 TEST_F(LinkTest, ShortRepliesEveryTimeFailAfterTenAttempts) {

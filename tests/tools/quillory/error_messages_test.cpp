@@ -75,6 +75,29 @@ TEST_F(CommandLine, EachFailureNamesWhatFailedAndWhy) {
   }
 }
 
+// A printer that drops its end part-way through a page: the job fails, and
+// the first line of what the user reads is why, with nothing before it.
+TEST_F(CommandLine, APrinterThatDropsTheJobIsNamedAsTheCauseOnTheFirstLine) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a page that does not fit one write\n";
+  const std::string doc = File("long.txt", text);
+  for (const PrinterEnding ending : {PrinterEnding::CloseAfter, PrinterEnding::ResetAfter}) {
+    SCOPED_TRACE(ending == PrinterEnding::CloseAfter ? "closes" : "resets");
+    LoopbackPrinter printer(ending, 20000);
+    Setup({"--driver", "drv-pcl", "--port-type", "2", "--address", "127.0.0.1", "--port",
+           std::to_string(printer.port())});
+    const ProgramRun run = Quillory({"print", doc});
+    EXPECT_EQ(run.status, 1);
+    const std::string firstLine = run.errors.substr(0, run.errors.find('\n'));
+    EXPECT_NE(firstLine.find("the printer closed the connection before taking the whole job"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(firstLine.find("127.0.0.1:" + std::to_string(printer.port())), std::string::npos) << run.errors;
+    EXPECT_NE(firstLine.find("(result 7)"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("timed out"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("Printed"), std::string::npos) << run.output;
+  }
+}
+
 TEST_F(CommandLine, FailuresBeforeAnyPortIsOpenedSaySoToo) {
   const std::string doc = File("doc.txt", "text\n");
   const std::string config = root_.File("prnt.cfg").string();
