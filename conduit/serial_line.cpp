@@ -58,6 +58,7 @@ int ConfigureSerialLine(int fd, int baud, bool rtsCts) {
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quillory::conduit {
 
@@ -89,7 +90,11 @@ int FinishSerialOutput(int fd, int stallTimeoutMs, bool rtsCts, const std::strin
   int pause = 1;
   for (;;) {
     int queued = 0;
-    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return fail(SystemReason(errno), QY_FAILURE_OTHER);
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) {
+      // A terminal that hung up answers every request with EIO.
+      if (errno == EIO) return fail(kHungUpBeforeWholeJob);
+      return fail(SystemReason(errno), QY_FAILURE_OTHER);
+    }
     if (queued <= 0) break;
     if (stall.Spent()) return fail("it took nothing for " + std::to_string(stallTimeoutMs) + " ms", QY_FAILURE_TIMED_OUT);
     short revents = 0;
