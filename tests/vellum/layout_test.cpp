@@ -147,6 +147,16 @@ TEST(Layout, TableColumnsWidenForWordsAndNumbersThatMayNotBreak) {
        "<tr><td>Receipt paper</td><td>3</td><td>24.50</td></tr></table>",
        // Edges 0, 102, 140, 198: 139, 19 and 40 by the percentages, the first giving 37.
        {"5,5:Item", "107,5:Qty", "145,5:Price", "5,33:Receipt", "5,53:paper", "107,33:3", "145,33:24.50"}},
+      // Too narrow for all four (48 + 38 + 58 + 68 > 198): the 43 the item
+      // column spares go to the narrowest first, so only "Amount" is cut.
+      {"<table border=1><tr><td width=\"46%\">Item</td><td width=\"12%\">Qty</td><td width=\"20%\">Price</td>"
+       "<td width=\"22%\">Amount</td></tr></table>",
+       {"5,5:Item", "53,5:Qty", "91,5:Price", "149,5:Amou", "149,25:nt"}},
+      // A row of two cells spans the others: its "214.30" widens its own
+      // cell, not the "Qty" column of the rows of three.
+      {"<table border=1><tr><td width=\"70%\">Item</td><td width=\"10%\">Qty</td><td width=\"20%\">Price</td></tr>"
+       "<tr><td width=\"80%\">Total due</td><td width=\"20%\">214.30</td></tr></table>",
+       {"5,5:Item", "107,5:Qty", "145,5:Price", "5,33:Total due", "135,33:214.30"}},
       // Wider than the whole table: nothing can spare the room, the word is cut.
       {"<table border=1><tr><td>abcdefghijklmnopqrstuvwxyz</td></tr></table>",
        {"5,5:abcdefghijklmnopqrs", "5,25:tuvwxyz"}},

@@ -63,11 +63,13 @@ void WidestPieces(const std::vector<Block>& blocks, const FontStyle& defaultFont
 
 } // namespace
 
-std::vector<int> ColumnMinimums(const std::vector<const Row*>& rows, const FontStyle& defaultFont, Measurer& measurer) {
-  std::vector<int> minimums;
+std::map<size_t, std::vector<int>> ColumnMinimums(const std::vector<const Row*>& rows, const FontStyle& defaultFont,
+                                                  Measurer& measurer) {
+  std::map<size_t, std::vector<int>> minimums;
   for (const Row* row : rows) {
-    if (minimums.size() < row->cells.size()) minimums.resize(row->cells.size(), 0);
-    for (size_t i = 0; i < row->cells.size(); ++i) WidestPieces(row->cells[i].content, defaultFont, measurer, &minimums[i]);
+    std::vector<int>& shape = minimums[row->cells.size()];
+    shape.resize(row->cells.size(), 0);
+    for (size_t i = 0; i < row->cells.size(); ++i) WidestPieces(row->cells[i].content, defaultFont, measurer, &shape[i]);
   }
   return minimums;
 }
@@ -85,30 +87,43 @@ void WidenToMinimums(std::vector<int>* edges, const std::vector<int>& minimums, 
       slack += widths[i] - needs[i];
   }
   if (deficit == 0 || slack == 0) return;
-  // What can be moved: all the deficit if the others can spare it, else all they can spare.
-  const long long moved = std::min(deficit, slack);
   std::vector<long long> next = widths;
-  long long given = 0, taken = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (needs[i] > widths[i]) {
-      const long long add = (needs[i] - widths[i]) * moved / deficit;
+  if (deficit <= slack) {
+    // Every column gets what it needs; the others give it in proportion to
+    // what they can spare, and the rounding a dot at a time from the last.
+    long long taken = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (needs[i] > widths[i]) next[i] = needs[i];
+      if (needs[i] < widths[i]) {
+        const long long take = (widths[i] - needs[i]) * deficit / slack;
+        next[i] -= take;
+        taken += take;
+      }
+    }
+    while (taken < deficit)
+      for (size_t i = n; i-- > 0 && taken < deficit;)
+        if (needs[i] < next[i]) {
+          --next[i];
+          ++taken;
+        }
+  } else {
+    // Not all can be whole: the others give all they can spare, and it goes
+    // to the narrowest columns first. A short word in a narrow column broken
+    // is unreadable ("Q/t/y"); a wide one broken keeps most of a line.
+    std::vector<size_t> shortOnes;
+    for (size_t i = 0; i < n; ++i) {
+      if (needs[i] > widths[i]) shortOnes.push_back(i);
+      if (needs[i] < widths[i]) next[i] = needs[i];
+    }
+    std::stable_sort(shortOnes.begin(), shortOnes.end(),
+                     [&](size_t a, size_t b) { return needs[a] < needs[b]; });
+    long long left = slack;
+    for (const size_t i : shortOnes) {
+      const long long add = std::min(left, needs[i] - widths[i]);
       next[i] += add;
-      given += add;
+      left -= add;
     }
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (needs[i] < widths[i]) {
-      const long long take = (widths[i] - needs[i]) * given / slack;
-      next[i] -= take;
-      taken += take;
-    }
-  }
-  // Rounding: the last column that gave room gives the difference too.
-  for (size_t i = n; i-- > 0;)
-    if (needs[i] < widths[i] && given != taken) {
-      next[i] -= given - taken;
-      break;
-    }
   int x = (*edges)[0];
   for (size_t i = 0; i < n; ++i) {
     (*edges)[i] = x;
@@ -134,7 +149,8 @@ void TableLayout::LayoutRow(TableState& table, const Row& row, int x, int width,
     sized[i].widthPercent = row.cells[i].widthPercent > 0 ? row.cells[i].widthPercent : known;
   }
   std::vector<int> edges = CellEdges(sized, x, tableWidth, rule);
-  if (!table.columnMinimums.empty()) WidenToMinimums(&edges, table.columnMinimums, rule + 2 * s.cellPaddingX);
+  if (const auto shape = table.columnMinimums.find(row.cells.size()); shape != table.columnMinimums.end())
+    WidenToMinimums(&edges, shape->second, rule + 2 * s.cellPaddingX);
   const int frame = 2 * rule + 2 * s.cellPaddingY;
   const int room = std::max(1, maxHeight - frame); // the most a cell's content may take on one page
   const int emptyHeight = blocks_.measurer().LineHeight(ResolveFont({}, s.defaultFont));

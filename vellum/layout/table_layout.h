@@ -8,6 +8,7 @@
 // lines of its cells, into boxes that each fit a page.
 #include "vellum/layout/block_layout.h"
 
+#include <map>
 #include <vector>
 
 namespace quillory::vellum {
@@ -22,16 +23,21 @@ struct TableState {
   int id = 0;                       // tells the rows of one table from another's
   std::vector<int> columnPercents;  // the first width each column was given; 0 where none was
   // The widest piece of each column's content that a line may not break
-  // ("24.50", "Qty"), when the table's rows were seen before it was laid out.
-  std::vector<int> columnMinimums;
+  // ("24.50", "Qty"), when the table's rows were seen before it was laid out;
+  // by the number of cells in the row, as a row of fewer cells ("Total due")
+  // spans the columns of the others.
+  std::map<size_t, std::vector<int>> columnMinimums;
 };
 
-// The widest unbreakable piece of text in each cell of the rows, per column.
-std::vector<int> ColumnMinimums(const std::vector<const Row*>& rows, const FontStyle& defaultFont, Measurer& measurer);
+// The widest unbreakable piece of text in each cell of the rows, per column,
+// for each number of cells a row has.
+std::map<size_t, std::vector<int>> ColumnMinimums(const std::vector<const Row*>& rows, const FontStyle& defaultFont,
+                                                  Measurer& measurer);
 
 // Moves the inner edges so each column holds its minimum (content plus
 // padding and rule), taking the room from columns that have more than they
-// need, in proportion to what they can spare; as near as the table allows.
+// need, in proportion to what they can spare. When the table is too narrow
+// for every minimum, the room goes to the narrowest columns first.
 void WidenToMinimums(std::vector<int>* edges, const std::vector<int>& minimums, int extra);
 
 class TableLayout {

@@ -6,6 +6,7 @@
 #include "tests/support/spreadsheet_writers.h"
 #include "tests/support/zip_writer.h"
 #include "tests/tools/quillory/cli_fixture.h"
+#include "tools/decoders/panasonic_native_decoder.h"
 #include "tools/simulators/brother_simulator.h"
 #include "tools/simulators/oneil_8i_simulator.h"
 
@@ -315,6 +316,47 @@ TEST_F(FileKinds, ANarrowTableKeepsNumbersAndWordsWhole) {
   EXPECT_TRUE(Contains(stream, "| Qty |")) << stream;
   EXPECT_TRUE(Contains(stream, "| 24.50 |")) << stream;
   EXPECT_TRUE(Contains(stream, "| paper, 80 mm |")) << stream;
+}
+
+TEST_F(FileKinds, ANarrowTableOnThePanasonicKeepsQtyAnd2450Whole) {
+  // The Panasonic roll prints its own font, 32 characters a line, and the
+  // stream carries the text, read back line by line. In the small table the
+  // item column gives the others the room "Qty" and "24.50" need. The
+  // invoice's four columns would need 34 characters to keep every word
+  // whole: the narrowest column ("Qty") is kept whole first, and its total
+  // row (two cells) is sized by its own cells, not by the item rows'.
+  root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
+  Setup({"--driver", "drv-panasonic", "--port-type", "4"});
+  const std::string narrow = File("narrow.htm",
+                                  "<html><body><table border=1>"
+                                  "<tr><td width=\"70%\">Item</td><td width=\"10%\">Qty</td><td width=\"20%\">Price</td></tr>"
+                                  "<tr><td>Receipt paper, 80 mm</td><td>3</td><td>24.50</td></tr>"
+                                  "</table></body></html>\n");
+  const struct {
+    std::string report;
+    std::vector<std::string> cells; // each whole on one line
+  } cases[] = {
+      {narrow, {"| Qty |", "| 24.50 |", "| Price |"}},
+      {std::string(QY_SAMPLES_DIR) + "/invoice.htm", {"| Qty |", "|   3 |", "| 214.30 |", "Total due |"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    ProgramRun run = Quillory({"print", c.report});
+    ASSERT_EQ(run.status, 0) << run.all();
+    const quillory::decode::PanasonicNativeDecodeResult decoded =
+        quillory::decode::DecodePanasonicNative(root_.ReadFile("Testout.txt"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error << " at " << decoded.errorOffset;
+    std::vector<std::string> lines{""};
+    for (const auto& text : decoded.texts) {
+      lines.back() += text.text;
+      if (!text.lineContinues) lines.emplace_back();
+    }
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    for (const std::string& cell : c.cells)
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return Contains(line, cell); }))
+          << cell << " in\n" << all;
+  }
 }
 
 TEST_F(FileKinds, StreamsAndFilesAsUnixUsersExpectThem) {
