@@ -42,6 +42,9 @@ inline std::u16string FromCodePage(std::string_view text) {
 // above U+FFFF.
 void AppendUtf16(std::u16string& out, uint32_t codePoint);
 
+// Appends one code point (up to U+10FFFF, not a surrogate) as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
+
 // UTF-8 <-> UTF-16 (file names and command-line text).
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);

@@ -1,5 +1,7 @@
 #include "tovaro/core/mail/html_text.h"
 
+#include "platform/text.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,23 +21,11 @@ bool StartsWithNoCase(std::string_view text, size_t at, std::string_view prefix)
   return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
+// A character reference as UTF-8; a reference to nothing printable (NUL, a
+// surrogate, past U+10FFFF) becomes the replacement character.
+void AppendCharacter(std::string& out, uint32_t c) {
   if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
 }
 
 struct NamedEntity {
@@ -133,7 +123,7 @@ class Reducer {
  private:
   static std::string Utf8(uint32_t code) {
     std::string s;
-    AppendUtf8(s, code);
+    AppendCharacter(s, code);
     return s;
   }
 
