@@ -19,7 +19,7 @@ protected:
     return root_.File(name).string();
   }
   // Sets up the printer; fails the test when set-up fails.
-  void Setup(const std::vector<std::string>& args) {
+  void SetUpPrinter(const std::vector<std::string>& args) {
     std::vector<std::string> all{"setup"};
     all.insert(all.end(), args.begin(), args.end());
     const ProgramRun run = Quillory(all);

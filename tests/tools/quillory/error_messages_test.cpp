@@ -65,7 +65,7 @@ TEST_F(CommandLine, EachFailureNamesWhatFailedAndWhy) {
     // Set-up refuses port type 0 with no default device named; the print
     // meets the platform settings as the case leaves them.
     root_.WriteFile("platform.ini", "[ports]\ndefault=/nonexistent/usb/lp0\n");
-    Setup(setup);
+    SetUpPrinter(setup);
     std::filesystem::remove(root_.File("platform.ini"));
     if (!c.platformIni.empty()) root_.WriteFile("platform.ini", c.platformIni);
     const ProgramRun run = Quillory({"print", doc});
@@ -84,7 +84,7 @@ TEST_F(CommandLine, APrinterThatDropsTheJobIsNamedAsTheCauseOnTheFirstLine) {
   for (const PrinterEnding ending : {PrinterEnding::CloseAfter, PrinterEnding::ResetAfter}) {
     SCOPED_TRACE(ending == PrinterEnding::CloseAfter ? "closes" : "resets");
     LoopbackPrinter printer(ending, 20000);
-    Setup({"--driver", "drv-pcl", "--port-type", "2", "--address", "127.0.0.1", "--port",
+    SetUpPrinter({"--driver", "drv-pcl", "--port-type", "2", "--address", "127.0.0.1", "--port",
            std::to_string(printer.port())});
     const ProgramRun run = Quillory({"print", doc});
     EXPECT_EQ(run.status, 1);

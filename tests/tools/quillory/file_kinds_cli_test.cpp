@@ -90,7 +90,7 @@ TEST_F(FileKinds, EachFileGoesTheWayItsContentSays) {
 
   // A text then a spreadsheet, and an Excel 2003 XML book: each prints as
   // itself, on a printer that takes text so the words can be read back.
-  Setup({"--driver", "drv-lineprinter", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-lineprinter", "--port-type", "4"});
   const std::string notes = File("notes.txt", "Shopping notes\n");
   const std::string book = File("budget.ods", WriteOds(BudgetBook()));
   ProgramRun both = Quillory({"print", notes, book});
@@ -221,7 +221,7 @@ TEST_F(FileKinds, APrinterOutOfPaperGetsNothing) {
   root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
   quillory::sim::Oneil8iSimulator oneil(quillory::sim::Oneil8iStatus::PaperOut);
   ASSERT_TRUE(oneil.StartTcp());
-  Setup({"--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port",
+  SetUpPrinter({"--driver", "drv-oneil-8i", "--port-type", "2", "--address", "127.0.0.1", "--port",
          std::to_string(oneil.port())});
   ProgramRun run = Quillory({"print", File("note.txt", "Never printed\n")});
   oneil.Stop();
@@ -254,7 +254,7 @@ TEST_F(FileKinds, AnMw140ThatCannotPrintGetsNoSheet) {
     options.atStart = c.atStart;
     quillory::sim::BrotherSimulator printer(options);
     ASSERT_TRUE(printer.StartTcp());
-    Setup({"--driver", "drv-mw140", "--paper", "A4 to A7 reduction", "--port-type", "2", "--address", "127.0.0.1",
+    SetUpPrinter({"--driver", "drv-mw140", "--paper", "A4 to A7 reduction", "--port-type", "2", "--address", "127.0.0.1",
            "--port", std::to_string(printer.port())});
     ProgramRun run = Quillory({"print", note});
     EXPECT_EQ(run.status, c.status) << run.all();
@@ -304,7 +304,7 @@ TEST_F(FileKinds, ANarrowTableKeepsNumbersAndWordsWhole) {
   // On a 3.5-inch line printer (29 characters) the columns by their
   // percentages would be 20, 3 and 6 wide: "Qty" and "24.50" would break.
   // The item column, whose text can wrap, gives them the room.
-  Setup({"--driver", "drv-lineprinter", "--paper", "3.5 x 8", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-lineprinter", "--paper", "3.5 x 8", "--port-type", "4"});
   const std::string report = File("narrow.htm",
                                   "<html><body><table border=1>"
                                   "<tr><td width=\"70%\">Item</td><td width=\"10%\">Qty</td><td width=\"20%\">Price</td></tr>"
@@ -326,7 +326,7 @@ TEST_F(FileKinds, ANarrowTableOnThePanasonicKeepsQtyAnd2450Whole) {
   // whole: the narrowest column ("Qty") is kept whole first, and its total
   // row (two cells) is sized by its own cells, not by the item rows'.
   root_.WriteFile("platform.ini", "[waits]\npercent=0\n");
-  Setup({"--driver", "drv-panasonic", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-panasonic", "--port-type", "4"});
   const std::string narrow = File("narrow.htm",
                                   "<html><body><table border=1>"
                                   "<tr><td width=\"70%\">Item</td><td width=\"10%\">Qty</td><td width=\"20%\">Price</td></tr>"

@@ -58,14 +58,14 @@ TEST(FileKindOfContent, TextThatLooksLikeNothingElseIsText) {
 TEST_F(CommandLine, ANulByteIsShownAndTheRestOfTheTextStillPrints) {
   // On the line printer: the NUL shows as "?" in the code page and every
   // line after it arrives.
-  Setup({"--driver", "drv-lineprinter", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-lineprinter", "--port-type", "4"});
   ProgramRun run = Quillory({"print", File("nul.txt", Literal("Hello\0World\nsecond line\x01\n"))});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(root_.ReadFile("Testout.txt"), "Hello?World\r\nsecond line?\r\n\x0C");
 
   // On a graphical printer: the page is the one a replacement character
   // gives, not the page of "Hello" alone.
-  Setup({"--driver", "drv-pcl", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-pcl", "--port-type", "4"});
   ASSERT_EQ(Quillory({"print", File("nul.txt", Literal("Hello\0World\nsecond line\n"))}).status, 0);
   const std::vector<PageImage> withNul = PclPages();
   ASSERT_EQ(Quillory({"print", File("shown.txt", "Hello\xEF\xBF\xBDWorld\nsecond line\n")}).status, 0);
@@ -80,7 +80,7 @@ TEST_F(CommandLine, ANulByteIsShownAndTheRestOfTheTextStillPrints) {
 }
 
 TEST_F(CommandLine, BadInputIsRefusedBeforeTheStreamIsTouched) {
-  Setup({"--driver", "drv-pcl", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-pcl", "--port-type", "4"});
   ASSERT_EQ(Quillory({"print", File("good.txt", "the previous job\n")}).status, 0);
   const std::string previousStream = root_.ReadFile("Testout.txt");
   const std::string previousPreview = root_.ReadFile("Testout.png");
@@ -119,7 +119,7 @@ TEST_F(CommandLine, BadInputIsRefusedBeforeTheStreamIsTouched) {
 }
 
 TEST_F(CommandLine, NoPreviewOfAnEarlierJobStaysBesideANewStream) {
-  Setup({"--driver", "drv-pcl", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-pcl", "--port-type", "4"});
   std::string threePages;
   for (int page = 0; page < 3; ++page) threePages += "page " + std::to_string(page + 1) + "\n\f";
   ProgramRun run = Quillory({"print", File("three.txt", threePages)});
@@ -144,7 +144,7 @@ TEST_F(CommandLine, NoPreviewOfAnEarlierJobStaysBesideANewStream) {
 }
 
 TEST_F(CommandLine, StandardInputSeveralFilesAndCopiesGoIntoOneJob) {
-  Setup({"--driver", "drv-lineprinter", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-lineprinter", "--port-type", "4"});
   const std::string first = File("first.txt", "first\n");
   const std::string second = File("second.txt", "second\r\nfile\n");
   // Every document and every copy starts on a page of its own.
@@ -163,7 +163,7 @@ TEST_F(CommandLine, AConfigurationElsewhereServesOneJob) {
   TcpCapture printer;
   const std::string other = root_.File("elsewhere/office.cfg").string();
   std::filesystem::create_directories(root_.File("elsewhere"));
-  Setup({"--config", other, "--driver", "drv-lineprinter", "--port-type", "2", "--address", "127.0.0.1", "--port",
+  SetUpPrinter({"--config", other, "--driver", "drv-lineprinter", "--port-type", "2", "--address", "127.0.0.1", "--port",
          std::to_string(printer.port())});
   EXPECT_FALSE(Exists("prnt.cfg")) << "setup --config writes only the named file";
   ProgramRun show = Quillory({"setup", "--config", other, "--show"});
@@ -185,7 +185,7 @@ TEST_F(CommandLine, AConfigurationElsewhereServesOneJob) {
 }
 
 TEST_F(CommandLine, APictureWiderThanThePageIsMadeToFitUnlessASizeIsGiven) {
-  Setup({"--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"});
   // The page is 896 dots wide; the picture twice that, black.
   const std::string picture = File("wide.bmp", SolidBmp(1792, 40, Rgb{0, 0, 0}));
   ASSERT_EQ(Quillory({"print", picture}).status, 0);
@@ -208,7 +208,7 @@ TEST_F(CommandLine, APictureWiderThanThePageIsMadeToFitUnlessASizeIsGiven) {
 }
 
 TEST_F(CommandLine, APictureIsDitheredByDefault) {
-  Setup({"--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"});
   const std::string grey = File("grey.bmp", SolidBmp(200, 100, Rgb{128, 128, 128}));
   auto inked = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"print", grey});
@@ -227,7 +227,7 @@ TEST_F(CommandLine, APictureIsDitheredByDefault) {
 }
 
 TEST_F(CommandLine, TheFontAndSizeOfTextCanBeChosen) {
-  Setup({"--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"});
+  SetUpPrinter({"--driver", "drv-pcl", "--paper", "Franklin Pocket (3.5 x 6)", "--port-type", "4"});
   std::string text;
   for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
   const std::string doc = File("lines.txt", text);
