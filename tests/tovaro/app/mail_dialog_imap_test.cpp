@@ -63,8 +63,10 @@ private slots:
     test::DovecotServer server;
     QVERIFY2(server.started(), server.failure().c_str());
     test::WriteTestConfig({.driver = u"drv-pcl.dll", .portType = 4, .paper = u"Letter (8.5 x 11)"});
+    // The printer's texts in the Cyrillic code page, so a Russian message
+    // prints in its own letters (a character the code page lacks prints as "?").
     root.WriteFile("platform.ini", "[mail]\nstore1=" + server.url() + "\nstore1.passwordfile=" +
-                                       server.passwordFile().string() + "\ntimeout=10\n");
+                                       server.passwordFile().string() + "\ntimeout=10\n[text]\ncodepage=WINDOWS-1251\n");
     const auto before = MessageFlags(server.maildir());
     QVERIFY(!before.empty());
 
@@ -91,6 +93,9 @@ private slots:
         {QStringLiteral("Meeting notes"), 5, 1},
         // Unread on the server, cut short in its To header: no body at all.
         {QStringLiteral("Cut short"), 4, 0},
+        // Unread too, in UTF-8 base64 with a final line feed: two lines of
+        // Cyrillic and an empty one.
+        {QString::fromUtf8("\u0417\u0430\u043a\u0430\u0437 \u211642 \u2014 \u043f\u043e\u0434\u0442\u0432\u0435\u0440\u0436\u0434\u0435\u043d\u0438\u0435"), 4, 2},
     };
     for (const Case& c : cases) {
       const int row = RowOf(messages, c.subject);
