@@ -52,6 +52,22 @@ UserRecord UserFrom(std::u16string_view line) {
   return {StoreNumber(f[0]), f[1]};
 }
 
+namespace {
+
+// The record one line of its store file holds.
+template <typename Record>
+Record RecordFrom(std::u16string_view line);
+template <>
+AccountRecord RecordFrom<AccountRecord>(std::u16string_view line) {
+  return AccountFrom(line);
+}
+template <>
+UserRecord RecordFrom<UserRecord>(std::u16string_view line) {
+  return UserFrom(line);
+}
+
+} // namespace
+
 std::u16string LineOf(const AccountRecord& record) { return FormatStoreLine(Fields(record)); }
 std::u16string LineOf(const UserRecord& record) { return FormatStoreLine(Fields(record)); }
 
@@ -76,40 +92,38 @@ bool StoreFile::Locate(std::u16string_view folder, std::u16string_view name) {
   return true;
 }
 
-AccountStore& AccountStore::Process() {
-  static AccountStore store;
-  return store;
-}
-
-bool AccountStore::Open(std::u16string_view folder) {
-  std::lock_guard lock(mutex_);
+template <typename Record>
+bool RecordStore<Record>::OpenLocked(std::u16string_view folder, std::u16string_view name) {
   if (open_) return true;
-  if (!file_.Locate(folder, kAccountStoreName)) return false;
-  deviceFolder_ = folder;
+  if (!file_.Locate(folder, name)) return false;
   records_.clear();
-  for (const auto& line : ReadStoreLines(file_.file())) records_.push_back(AccountFrom(line));
+  for (const auto& line : ReadStoreLines(file_.file())) records_.push_back(RecordFrom<Record>(line));
   SortByName(records_);
   open_ = true;
   return true;
 }
 
-bool AccountStore::IsOpen() const {
+template <typename Record>
+bool RecordStore<Record>::IsOpen() const {
   std::lock_guard lock(mutex_);
   return open_;
 }
 
-std::string AccountStore::SaveLocked() {
-  if (!open_) return "the account store is not open";
+template <typename Record>
+std::string RecordStore<Record>::SaveLocked() {
+  if (!open_) return std::string("the ") + kind_ + " store is not open";
   file_.why() = WriteStoreFile(file_.file(), Lines(records_));
   return file_.why();
 }
 
-std::string AccountStore::Save() {
+template <typename Record>
+std::string RecordStore<Record>::Save() {
   std::lock_guard lock(mutex_);
   return SaveLocked();
 }
 
-std::string AccountStore::Close() {
+template <typename Record>
+std::string RecordStore<Record>::Close() {
   std::lock_guard lock(mutex_);
   if (!open_) return "";
   std::string problem = SaveLocked();
@@ -118,15 +132,33 @@ std::string AccountStore::Close() {
   return problem;
 }
 
-int AccountStore::Count() const {
+template <typename Record>
+int RecordStore<Record>::Count() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(records_.size());
 }
 
-std::optional<AccountRecord> AccountStore::Get(int index) const {
+template <typename Record>
+std::optional<Record> RecordStore<Record>::Get(int index) const {
   std::lock_guard lock(mutex_);
   if (index < 0 || index >= static_cast<int>(records_.size())) return std::nullopt;
   return records_[static_cast<size_t>(index)];
+}
+
+template class RecordStore<AccountRecord>;
+template class RecordStore<UserRecord>;
+
+AccountStore& AccountStore::Process() {
+  static AccountStore store;
+  return store;
+}
+
+bool AccountStore::Open(std::u16string_view folder) {
+  std::lock_guard lock(mutex_);
+  if (open_) return true;
+  if (!OpenLocked(folder, kAccountStoreName)) return false;
+  deviceFolder_ = folder;
+  return true;
 }
 
 int AccountStore::Add(const AccountRecord& record) {
@@ -207,54 +239,12 @@ UserStore& UserStore::Process() {
 
 bool UserStore::Open(std::u16string_view folder) {
   std::lock_guard lock(mutex_);
-  if (open_) return true;
-  if (!file_.Locate(folder, kUserStoreName)) return false;
-  records_.clear();
-  for (const auto& line : ReadStoreLines(file_.file())) records_.push_back(UserFrom(line));
-  SortByName(records_);
-  open_ = true;
-  return true;
-}
-
-bool UserStore::IsOpen() const {
-  std::lock_guard lock(mutex_);
-  return open_;
-}
-
-std::string UserStore::SaveLocked() {
-  if (!open_) return "the user store is not open";
-  file_.why() = WriteStoreFile(file_.file(), Lines(records_));
-  return file_.why();
-}
-
-std::string UserStore::Save() {
-  std::lock_guard lock(mutex_);
-  return SaveLocked();
-}
-
-std::string UserStore::Close() {
-  std::lock_guard lock(mutex_);
-  if (!open_) return "";
-  std::string problem = SaveLocked();
-  records_.clear();
-  open_ = false;
-  return problem;
+  return OpenLocked(folder, kUserStoreName);
 }
 
 void UserStore::Clear() {
   std::lock_guard lock(mutex_);
   records_.clear();
-}
-
-int UserStore::Count() const {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(records_.size());
-}
-
-std::optional<UserRecord> UserStore::Get(int index) const {
-  std::lock_guard lock(mutex_);
-  if (index < 0 || index >= static_cast<int>(records_.size())) return std::nullopt;
-  return records_[static_cast<size_t>(index)];
 }
 
 std::optional<UserRecord> UserStore::Find(int32_t id) const {

@@ -51,22 +51,49 @@ private:
   std::string why_;
 };
 
-class AccountStore {
+// What both stores do alike: the records are read from their file when it
+// is opened (sorted by name), written whole by Save and Close, and every
+// call holds one lock.
+template <typename Record>
+class RecordStore {
 public:
-  // The store the application and its dialogs share.
-  static AccountStore& Process();
-
-  // Reads the file (a missing or unreadable one gives an empty store) and
-  // sorts by name; does nothing when the store is open already.
-  bool Open(std::u16string_view folder = kAccountsFolder);
   bool IsOpen() const;
   // Writes the file and releases the records; "" or what went wrong.
   std::string Close();
   // Writes the whole file; "" or what went wrong (the old file stays whole).
   std::string Save();
-
   int Count() const;
-  std::optional<AccountRecord> Get(int index) const;
+  std::optional<Record> Get(int index) const;
+  const std::filesystem::path& folder() const { return file_.folder(); }
+  // Why the last Open or Save failed.
+  const std::string& why() const { return file_.why(); }
+
+protected:
+  // `kind` names the store in messages ("account", "user").
+  explicit RecordStore(const char* kind) : kind_(kind) {}
+  // Reads the file `name` in the folder (a missing or unreadable one gives an
+  // empty store); true at once when open already. The lock is held.
+  bool OpenLocked(std::u16string_view folder, std::u16string_view name);
+  std::string SaveLocked();
+
+  mutable std::mutex mutex_;
+  bool open_ = false;
+  StoreFile file_;
+  std::vector<Record> records_;
+
+private:
+  const char* kind_;
+};
+
+class AccountStore : public RecordStore<AccountRecord> {
+public:
+  AccountStore() : RecordStore("account") {}
+  // The store the application and its dialogs share.
+  static AccountStore& Process();
+
+  // Reads the file and sorts by name; does nothing when the store is open already.
+  bool Open(std::u16string_view folder = kAccountsFolder);
+
   // Appends a copy; the position of the record with its id, or -1 (a store
   // not open, or a record too long for a line).
   int Add(const AccountRecord& record);
@@ -85,42 +112,23 @@ public:
   // Writes the account's password file; "" or what went wrong.
   std::string WritePassword(std::u16string_view password, int index);
   std::filesystem::path PasswordPath(int32_t id) const;
-  const std::filesystem::path& folder() const { return file_.folder(); }
   const std::u16string& deviceFolder() const { return deviceFolder_; }
-  // Why the last Open or Save failed.
-  const std::string& why() const { return file_.why(); }
 
 private:
-  std::string SaveLocked();
-  mutable std::mutex mutex_;
-  bool open_ = false;
   std::u16string deviceFolder_;
-  StoreFile file_;
-  std::vector<AccountRecord> records_;
 };
 
 // The users the server listed; lives as long as one user selection.
-class UserStore {
+class UserStore : public RecordStore<UserRecord> {
 public:
+  UserStore() : RecordStore("user") {}
   static UserStore& Process();
 
   bool Open(std::u16string_view folder = kAccountsFolder);
-  bool IsOpen() const;
-  std::string Close();
-  std::string Save();
   void Clear();
-  int Count() const;
-  std::optional<UserRecord> Get(int index) const;
   std::optional<UserRecord> Find(int32_t id) const;
   // -1 when the store is not open or the name is too long for a line.
   int Add(const UserRecord& user);
-
-private:
-  std::string SaveLocked();
-  mutable std::mutex mutex_;
-  bool open_ = false;
-  StoreFile file_;
-  std::vector<UserRecord> records_;
 };
 
 // A record from one line of its store file, and the line written for it.
