@@ -6,7 +6,8 @@
 #   lib/                 the print manager and the libraries it stands on, the
 #                        renderer (libvellum.so) and the report builder (QYFormwork.so)
 #   lib/quillory/        the plug-ins: printer drivers, the image decoder, the
-#                        automation server and the command line's own two
+#                        automation server, the renderer's spreadsheet reader
+#                        and the command line's own two
 #   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h"),
 #                        the renderer's and the report builder's
 #   lib/pkgconfig/       pressmark.pc
@@ -33,9 +34,9 @@ foreach(library quillory-com vellum formwork)
 endforeach()
 
 # Plug-ins, loaded by name at run time: every registered driver, the image
-# decoder and the automation server.
+# decoder, the automation server and the renderer's spreadsheet reader.
 get_property(qy_plugins GLOBAL PROPERTY QY_DRIVER_TARGETS)
-foreach(plugin ${qy_plugins} imgdecmp PressmarkAuto)
+foreach(plugin ${qy_plugins} imgdecmp PressmarkAuto vellum-sheets)
   if(TARGET ${plugin})
     install(TARGETS ${plugin} LIBRARY DESTINATION ${QY_PLUGIN_DIR} COMPONENT libquillory)
   endif()

@@ -5,7 +5,7 @@
 #include "vellum/print/document_printer.h"
 #include "vellum/print/host_file.h"
 #include "vellum/print/sheet_printer.h"
-#include "vellum/sheet/spreadsheet_loader.h"
+#include "vellum/print/sheet_reader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +55,7 @@ int CVellumDoc::Init(const WCHAR* path) {
     open->loaded = false;
     const std::string hostPath = HostPath(WideView(path));
     if (hostPath.empty()) return kPrintCannotOpenFile;
-    const LoadOutcome outcome = LoadSpreadsheetFile(hostPath, &open->book);
+    const LoadOutcome outcome = ReadSpreadsheetFile(hostPath, &open->book);
     if (outcome.status == LoadOutcome::Status::kUnsupported) return kPrintUnsupportedFile;
     if (!outcome.ok()) return kPrintCannotOpenFile;
     open->loaded = true;

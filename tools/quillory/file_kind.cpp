@@ -1,6 +1,6 @@
 #include "tools/quillory/file_kind.h"
 
-#include "vellum/sheet/spreadsheet_loader.h"
+#include "vellum/print/sheet_reader.h"
 
 #include <magic.h>
 
@@ -140,7 +140,7 @@ FileKindFound FindFileKindOfFile(const std::string& path, const std::string& nam
   head.resize(static_cast<size_t>(in.gcount()));
   return FindFileKind(head, name, [&] {
     vellum::Workbook book;
-    const vellum::LoadOutcome outcome = vellum::LoadSpreadsheetFile(path, &book);
+    const vellum::LoadOutcome outcome = vellum::ReadSpreadsheetFile(path, &book);
     return outcome.ok() ? outcome.format : std::string();
   });
 }

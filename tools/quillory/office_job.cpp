@@ -2,7 +2,7 @@
 
 #include "interfaces/vellum.h"
 #include "platform/text.h"
-#include "vellum/sheet/spreadsheet_loader.h"
+#include "vellum/print/sheet_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,7 @@ std::u16string AbsoluteWide(const std::string& path) {
 // Why the loader refused the file, for the message.
 std::string LoadProblem(const std::string& path) {
   vellum::Workbook book;
-  const vellum::LoadOutcome outcome = vellum::LoadSpreadsheetFile(path, &book);
+  const vellum::LoadOutcome outcome = vellum::ReadSpreadsheetFile(path, &book);
   return outcome.ok() ? std::string() : outcome.reason;
 }
 

@@ -24,8 +24,8 @@
 #include "vellum/print/document_printer.h"
 #include "vellum/print/job_pages.h"
 #include "vellum/print/sheet_layout.h"
+#include "vellum/print/sheet_reader.h"
 #include "vellum/print/text_document.h"
-#include "vellum/sheet/spreadsheet_loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -220,7 +220,7 @@ int PrintWordDocument(PrintSession& session, Document& document, const PrintOpti
 
 bool CheckSheet(Document& document, const PrintOptions& options, TemporaryFiles&, std::string* error) {
   document.book = std::make_unique<vellum::Workbook>();
-  const vellum::LoadOutcome outcome = vellum::LoadSpreadsheetFile(document.input.path, document.book.get());
+  const vellum::LoadOutcome outcome = vellum::ReadSpreadsheetFile(document.input.path, document.book.get());
   if (!outcome.ok()) {
     *error = "cannot print " + document.input.name + ": " + outcome.reason;
     return false;

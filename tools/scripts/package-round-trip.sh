@@ -3,7 +3,7 @@
 # installed as a shop would, and removes them again:
 #   - dpkg -i (then apt-get -f install for their dependencies);
 #   - /usr/bin/quillory prints the sample document (the stream is checked by
-#     previewing it);
+#     previewing it) and a spreadsheet (through the installed reader plug-in);
 #   - a CUPS queue made with the installed `quillory cups-add` prints a PDF
 #     through a running scheduler (a private cupsd on a loopback port that
 #     runs the filters installed in CUPS's own folder) to a socket printer;
@@ -88,6 +88,11 @@ QUILLORY_DEVICE_ROOT="$work/device" /usr/bin/quillory print "$source_dir/samples
 [ -s "$work/device/Testout.txt" ] || fail "the sample left no printer stream in Testout.txt"
 QUILLORY_DEVICE_ROOT="$work/device" /usr/bin/quillory preview "$work/device/Testout.txt" --language pcl -o "$work/sample.png"
 [ -s "$work/sample.png" ] || fail "the printed stream does not preview as a page"
+# A spreadsheet is read by the renderer's reader plug-in, found where the package put it.
+printf 'Item,Price\nTea,2.50\n' >"$work/prices.csv"
+rm -f "$work/device/Testout.txt"
+QUILLORY_DEVICE_ROOT="$work/device" /usr/bin/quillory print --no-preview "$work/prices.csv" || fail "the installed command line cannot print a spreadsheet"
+[ -s "$work/device/Testout.txt" ] || fail "the spreadsheet left no printer stream in Testout.txt"
 
 if dpkg-query -W python3-quillory >/dev/null 2>&1; then
   say "the installed Python package"

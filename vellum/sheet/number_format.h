@@ -17,6 +17,7 @@ struct DateOrigin {
   int year = 1899;
   int month = 12;
   int day = 30;
+  bool operator==(const DateOrigin&) const = default;
 };
 
 // The value shown through the format code (UTF-8).

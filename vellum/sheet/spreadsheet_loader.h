@@ -5,24 +5,13 @@
 // opens when it holds any of them. Archives are checked before they are
 // read, and every read stays within the load limits.
 #include "vellum/sheet/load_limits.h"
+#include "vellum/sheet/load_outcome.h"
 #include "vellum/sheet/workbook.h"
 
 #include <string>
 #include <string_view>
 
 namespace quillory::vellum {
-
-struct LoadOutcome {
-  enum class Status {
-    kOk,
-    kCannotOpen,  // missing, unreadable, damaged, or past a limit
-    kUnsupported, // not a spreadsheet this renderer reads
-  };
-  Status status = Status::kOk;
-  std::string reason; // what was wrong, for a person to read
-  std::string format; // "OpenDocument", "Office Open XML", "Gnumeric", "Excel 2003 XML", "CSV"
-  bool ok() const { return status == Status::kOk; }
-};
 
 // `path` is a host path. A CSV file's one sheet takes the file's name
 // without its extension.

@@ -29,6 +29,7 @@ struct SheetCell {
   double number = 0;
   uint32_t text = 0;   // index into Workbook::texts
   uint32_t look = 0;   // index into Workbook::looks; 0 is the plain look
+  bool operator==(const SheetCell&) const = default;
 };
 
 // Where a cell's text goes within its column.
@@ -54,6 +55,7 @@ struct CellRange {
   bool Holds(int32_t row, int32_t column) const {
     return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
   }
+  bool operator==(const CellRange&) const = default;
 };
 
 // The order a sheet's pages print in when it is wider and longer than a page.
@@ -76,6 +78,7 @@ struct SheetLayoutInfo {
   double ColumnWidth(int32_t column) const {
     return column >= 0 && static_cast<size_t>(column) < columnWidths.size() ? columnWidths[static_cast<size_t>(column)] : 0;
   }
+  bool operator==(const SheetLayoutInfo&) const = default;
 };
 
 struct Sheet {
@@ -94,6 +97,7 @@ struct Sheet {
   void FindUsedRange();
   int32_t rowCount() const { return cells.empty() ? 0 : lastRow - firstRow + 1; }
   int32_t columnCount() const { return cells.empty() ? 0 : lastColumn - firstColumn + 1; }
+  bool operator==(const Sheet&) const = default;
 };
 
 class Workbook {
@@ -112,6 +116,7 @@ public:
   CellAlign Alignment(const SheetCell& cell) const;
   // By the cell's kind alone.
   static CellAlign KindAlignment(const SheetCell& cell);
+  bool operator==(const Workbook&) const = default;
 };
 
 // A range of cells in either notation a file writes: "Sheet1!$A$1:$B$2"

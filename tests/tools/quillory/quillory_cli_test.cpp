@@ -88,19 +88,27 @@ TEST(QuilloryCommandLine, PrintWithoutAConfigurationPrintsPclToAFileWithAPreview
 TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
   // The dynamic loader names every file it maps. The commands that talk to a
   // server or to CUPS load those libraries with the command line's plug-in,
-  // a print loads poppler with the PDF reader only for a PDF.
+  // a print loads poppler with the PDF reader only for a PDF, and orcus,
+  // boost and the compression libraries with the spreadsheet reader only
+  // for a spreadsheet.
   DeviceRoot root;
   root.WriteFile("hello.txt", "Hello\n");
+  root.WriteFile("report.htm", "<html><body><p>Hello</p></body></html>");
+  root.WriteFile("table.csv", "a,b\n1,2\n");
   const std::string pdf = QY_SAMPLES_DIR "/sample-document.pdf";
   ASSERT_EQ(Quillory({"setup", "--driver", "drv-pcl", "--port-type", "4"}).status, 0);
   struct Case {
     std::vector<std::string> args;
     bool loadsTheCommands; // and with them CUPS and the cipher
     bool loadsThePdfReader;
+    bool loadsTheSheetReader;
   };
-  for (const Case& c : {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false},
-                        Case{{"setup", "--show"}, false, false}, Case{{"print", "--no-preview", pdf}, false, true},
-                        Case{{"users", "--help"}, true, false}, Case{{"cups-ppd", "--help"}, true, false}}) {
+  for (const Case& c : {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false, false},
+                        Case{{"print", "--no-preview", root.File("report.htm").string()}, false, false, false},
+                        Case{{"setup", "--show"}, false, false, false},
+                        Case{{"print", "--no-preview", pdf}, false, true, false},
+                        Case{{"print", "--no-preview", root.File("table.csv").string()}, false, false, true},
+                        Case{{"users", "--help"}, true, false, false}, Case{{"cups-ppd", "--help"}, true, false, false}}) {
     std::vector<std::string> argv{BuiltProgram("quillory")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProgramRun run = RunProgram(argv, {"LD_DEBUG=files"});
@@ -122,6 +130,9 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
     EXPECT_EQ(loads("libcrypto.so"), c.loadsTheCommands);
     EXPECT_EQ(loads("quillory-pdf.so"), c.loadsThePdfReader);
     EXPECT_EQ(loads("libpoppler"), c.loadsThePdfReader);
+    EXPECT_EQ(loads("vellum-sheets.so"), c.loadsTheSheetReader);
+    EXPECT_EQ(loads("liborcus"), c.loadsTheSheetReader);
+    EXPECT_EQ(loads("libboost_iostreams"), c.loadsTheSheetReader);
   }
 }
 
