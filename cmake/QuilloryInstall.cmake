@@ -7,7 +7,7 @@
 #                        renderer (libvellum.so) and the report builder (QYFormwork.so)
 #   lib/quillory/        the plug-ins: printer drivers, the image decoder, the
 #                        automation server, the renderer's spreadsheet reader
-#                        and the command line's own two
+#                        and the command line's own three
 #   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h"),
 #                        the renderer's and the report builder's
 #   lib/pkgconfig/       pressmark.pc
@@ -44,9 +44,11 @@ endforeach()
 
 if(TARGET quillory)
   install(TARGETS quillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quillory)
-  # The command line's own plug-ins: the commands a print does not load, and
-  # the PDF reader a print loads for a PDF.
-  install(TARGETS quillory-commands quillory-pdf LIBRARY DESTINATION ${QY_PLUGIN_DIR} COMPONENT quillory)
+  # The command line's own plug-ins: the commands a print does not load, the
+  # PDF reader a print loads for a PDF, and the file-type database it loads
+  # for a file its own checks cannot place.
+  install(TARGETS quillory-commands quillory-pdf quillory-media-types LIBRARY DESTINATION ${QY_PLUGIN_DIR}
+          COMPONENT quillory)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/doc/quillory.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT quillory)
 

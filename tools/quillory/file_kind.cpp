@@ -1,31 +1,26 @@
 #include "tools/quillory/file_kind.h"
 
+#include "platform/loader.h"
+#include "tools/quillory/media_types.h"
 #include "vellum/print/sheet_reader.h"
-
-#include <magic.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace quillory::cli {
 
 namespace {
 
-struct MagicCloser {
-  void operator()(magic_t cookie) const { magic_close(cookie); }
-};
-
-// One libmagic handle for the process: loading its database is the slow part.
-magic_t Magic() {
-  static std::unique_ptr<std::remove_pointer_t<magic_t>, MagicCloser> cookie = [] {
-    std::unique_ptr<std::remove_pointer_t<magic_t>, MagicCloser> opened(magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR));
-    if (opened && magic_load(opened.get(), nullptr) != 0) opened.reset();
-    return opened;
+// The file-type plug-in's entry, loaded with the first file our own checks
+// cannot place.
+QyMediaTypeFunction MediaTypeEntry() {
+  static const QyMediaTypeFunction entry = [] {
+    QyLibrary library = qyLoadLibrary(kMediaTypesLibrary);
+    return library ? reinterpret_cast<QyMediaTypeFunction>(qyGetProcAddress(library, "QyMediaType")) : nullptr;
   }();
-  return cookie.get();
+  return entry;
 }
 
 std::string LowerExtension(const std::string& name) {
@@ -95,9 +90,10 @@ bool IsTextType(const std::string& type) {
 } // namespace
 
 std::string MediaTypeOf(std::string_view bytes) {
-  magic_t magic = Magic();
-  const char* type = magic ? magic_buffer(magic, bytes.data(), bytes.size()) : nullptr;
-  return type ? std::string(type) : std::string("application/octet-stream");
+  char type[256] = "";
+  const QyMediaTypeFunction entry = MediaTypeEntry();
+  if (!entry || !entry(bytes.data(), bytes.size(), type, sizeof type)) return "application/octet-stream";
+  return type;
 }
 
 FileKindFound FindFileKind(std::string_view head, const std::string& name, const SpreadsheetCheck& isSpreadsheet) {

@@ -38,8 +38,9 @@ FileKindFound FindFileKind(std::string_view head, const std::string& name, const
 // The same for a file: the spreadsheet reader is asked about the file itself.
 FileKindFound FindFileKindOfFile(const std::string& path, const std::string& name);
 
-// The media type libmagic gives the bytes ("application/octet-stream" when
-// it cannot tell).
+// The media type libmagic gives the bytes, through the file-type plug-in
+// ("application/octet-stream" when it cannot tell, or the plug-in cannot be
+// loaded).
 std::string MediaTypeOf(std::string_view bytes);
 
 } // namespace quillory::cli

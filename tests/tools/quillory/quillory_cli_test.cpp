@@ -90,7 +90,8 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
   // server or to CUPS load those libraries with the command line's plug-in,
   // a print loads poppler with the PDF reader only for a PDF, and orcus,
   // boost and the compression libraries with the spreadsheet reader only
-  // for a spreadsheet.
+  // for a spreadsheet, and libmagic with the file types only for a file our
+  // own checks cannot place.
   DeviceRoot root;
   root.WriteFile("hello.txt", "Hello\n");
   root.WriteFile("report.htm", "<html><body><p>Hello</p></body></html>");
@@ -102,13 +103,14 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
     bool loadsTheCommands; // and with them CUPS and the cipher
     bool loadsThePdfReader;
     bool loadsTheSheetReader;
+    bool loadsTheFileTypes;
   };
-  for (const Case& c : {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false, false},
-                        Case{{"print", "--no-preview", root.File("report.htm").string()}, false, false, false},
-                        Case{{"setup", "--show"}, false, false, false},
-                        Case{{"print", "--no-preview", pdf}, false, true, false},
-                        Case{{"print", "--no-preview", root.File("table.csv").string()}, false, false, true},
-                        Case{{"users", "--help"}, true, false, false}, Case{{"cups-ppd", "--help"}, true, false, false}}) {
+  for (const Case& c :
+       {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false, false, false},
+        Case{{"print", "--no-preview", root.File("report.htm").string()}, false, false, false, false},
+        Case{{"setup", "--show"}, false, false, false, false}, Case{{"print", "--no-preview", pdf}, false, true, false, true},
+        Case{{"print", "--no-preview", root.File("table.csv").string()}, false, false, true, false},
+        Case{{"users", "--help"}, true, false, false, false}, Case{{"cups-ppd", "--help"}, true, false, false, false}}) {
     std::vector<std::string> argv{BuiltProgram("quillory")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProgramRun run = RunProgram(argv, {"LD_DEBUG=files"});
@@ -133,6 +135,8 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
     EXPECT_EQ(loads("vellum-sheets.so"), c.loadsTheSheetReader);
     EXPECT_EQ(loads("liborcus"), c.loadsTheSheetReader);
     EXPECT_EQ(loads("libboost_iostreams"), c.loadsTheSheetReader);
+    EXPECT_EQ(loads("quillory-media-types.so"), c.loadsTheFileTypes);
+    EXPECT_EQ(loads("libmagic.so"), c.loadsTheFileTypes);
   }
 }
 
