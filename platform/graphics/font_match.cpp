@@ -1,11 +1,13 @@
 #include "platform/graphics/font_match.h"
 
 #include "platform/graphics/face_list_file.h"
+#include "platform/graphics/fontconfig_query.h"
+#include "platform/loader.h"
 
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace quillory::graphics {
@@ -27,36 +29,21 @@ Resolved& State() {
   return state;
 }
 
+// fontconfig, through the plug-in that is loaded with the first face the
+// list does not hold.
 bool QueryFontconfig(const std::string& family, bool bold, bool italic, FaceMatch* match) {
-  if (!FcInit()) return false;
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
-  const std::string name = family.empty() ? std::string("sans-serif") : family;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!found) return false;
-  bool ok = false;
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
-    match->file = reinterpret_cast<const char*>(file);
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(found, FC_INDEX, 0, &index);
-    FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-    match->index = index;
-    match->bold = weight >= FC_WEIGHT_DEMIBOLD;
-    match->italic = slant != FC_SLANT_ROMAN;
-    ok = true;
-  }
-  FcPatternDestroy(found);
-  return ok;
+  static const QyMatchFaceFunction query = [] {
+    QyLibrary library = qyLoadLibrary(kFontconfigLibrary);
+    return library ? reinterpret_cast<QyMatchFaceFunction>(qyGetProcAddress(library, "QyMatchFace")) : nullptr;
+  }();
+  if (!query) return false;
+  auto found = std::make_unique<QyFaceFound>();
+  if (!query(family.c_str(), bold ? 1 : 0, italic ? 1 : 0, found.get())) return false;
+  match->file = found->file;
+  match->index = found->index;
+  match->bold = found->bold != 0;
+  match->italic = found->italic != 0;
+  return true;
 }
 
 bool Storable(const std::string& text) { return text.find_first_of("\t\n\r") == std::string::npos; }

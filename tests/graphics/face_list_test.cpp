@@ -1,5 +1,6 @@
-// The device root's face list: a process answers face lookups from it, and
-// asks fontconfig again when it does not fit this machine any more.
+// The device root's face list: a process answers face lookups from it
+// without loading fontconfig, and asks fontconfig again when it does not fit
+// this machine any more.
 #include "tests/support/test_support.h"
 
 #include "tests/support/program_run.h"
@@ -18,6 +19,14 @@ namespace {
 int WidthInNewProcess(const char* face) {
   const ProgramRun run = RunProgram(BuiltProgram("text-width"), {face});
   return run.status == 0 ? std::atoi(run.output.c_str()) : -1;
+}
+
+// True when a new process finding the face maps fontconfig (the dynamic
+// loader names every file it maps).
+bool NewProcessLoadsFontconfig(const char* face) {
+  const ProgramRun run = RunProgram({BuiltProgram("text-width"), face}, {"LD_DEBUG=files"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  return run.errors.find("libfontconfig.so") != std::string::npos;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -48,6 +57,8 @@ TEST(FaceList, LaterProcessesTakeTheirFacesFromTheDeviceRoot) {
   ASSERT_NE(written.find("\nCourier New\tregular\troman\t/"), std::string::npos) << written;
   ASSERT_NE(written.find("\nTimes New Roman\tregular\troman\t/"), std::string::npos) << written;
   EXPECT_EQ(WidthInNewProcess("Courier New"), mono);
+  EXPECT_FALSE(NewProcessLoadsFontconfig("Courier New"));
+  EXPECT_TRUE(NewProcessLoadsFontconfig("Arial")) << "a face the list does not hold yet";
 
   // The list is what a later process goes by: point the monospaced face at
   // the serif face's file and the text takes the serif face's width.
@@ -71,6 +82,9 @@ TEST(FaceList, LaterProcessesTakeTheirFacesFromTheDeviceRoot) {
                         Case{"empty", "", mono}}) {
     std::ofstream(listFile, std::ios::trunc) << c.list;
     EXPECT_EQ(WidthInNewProcess("Courier New"), c.width) << c.what;
+    // Only the list as written answers without fontconfig.
+    std::ofstream(listFile, std::ios::trunc) << c.list;
+    EXPECT_EQ(NewProcessLoadsFontconfig("Courier New"), c.width == mono) << c.what;
   }
   // A list that did not answer is written again from fontconfig's answers.
   EXPECT_NE(ReadAll(listFile).find("\nCourier New\tregular\troman\t/"), std::string::npos);
