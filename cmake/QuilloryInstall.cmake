@@ -6,8 +6,9 @@
 #   lib/                 the print manager and the libraries it stands on, the
 #                        renderer (libvellum.so) and the report builder (QYFormwork.so)
 #   lib/quillory/        the plug-ins: printer drivers, the image decoder, the
-#                        automation server, the renderer's spreadsheet reader,
-#                        the font lookup and the command line's own three
+#                        automation server, the renderer's spreadsheet reader
+#                        and line breaking rules, the font lookup and the
+#                        command line's own three
 #   include/quillory/    the print manager's headers (#include "pressmark/pressmark.h"),
 #                        the renderer's and the report builder's
 #   lib/pkgconfig/       pressmark.pc
@@ -34,10 +35,10 @@ foreach(library quillory-com vellum formwork)
 endforeach()
 
 # Plug-ins, loaded by name at run time: every registered driver, the image
-# decoder, the automation server, the renderer's spreadsheet reader and the
-# font lookup.
+# decoder, the automation server, the renderer's spreadsheet reader and line
+# breaking rules, and the font lookup.
 get_property(qy_plugins GLOBAL PROPERTY QY_DRIVER_TARGETS)
-foreach(plugin ${qy_plugins} imgdecmp PressmarkAuto vellum-sheets quillory-fontconfig)
+foreach(plugin ${qy_plugins} imgdecmp PressmarkAuto vellum-sheets vellum-line-breaks quillory-fontconfig)
   if(TARGET ${plugin})
     install(TARGETS ${plugin} LIBRARY DESTINATION ${QY_PLUGIN_DIR} COMPONENT libquillory)
   endif()

@@ -90,8 +90,9 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
   // server or to CUPS load those libraries with the command line's plug-in,
   // a print loads poppler with the PDF reader only for a PDF, and orcus,
   // boost and the compression libraries with the spreadsheet reader only
-  // for a spreadsheet, and libmagic with the file types only for a file our
-  // own checks cannot place.
+  // for a spreadsheet, libmagic with the file types only for a file our own
+  // checks cannot place, and ICU with the line breaking rules only for a job
+  // that lays out paragraphs (not plain text).
   DeviceRoot root;
   root.WriteFile("hello.txt", "Hello\n");
   root.WriteFile("report.htm", "<html><body><p>Hello</p></body></html>");
@@ -104,13 +105,16 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
     bool loadsThePdfReader;
     bool loadsTheSheetReader;
     bool loadsTheFileTypes;
+    bool loadsTheLineBreaks;
   };
   for (const Case& c :
-       {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false, false, false},
-        Case{{"print", "--no-preview", root.File("report.htm").string()}, false, false, false, false},
-        Case{{"setup", "--show"}, false, false, false, false}, Case{{"print", "--no-preview", pdf}, false, true, false, true},
-        Case{{"print", "--no-preview", root.File("table.csv").string()}, false, false, true, false},
-        Case{{"users", "--help"}, true, false, false, false}, Case{{"cups-ppd", "--help"}, true, false, false, false}}) {
+       {Case{{"print", "--no-preview", root.File("hello.txt").string()}, false, false, false, false, false},
+        Case{{"print", "--no-preview", root.File("report.htm").string()}, false, false, false, false, true},
+        Case{{"setup", "--show"}, false, false, false, false, false},
+        Case{{"print", "--no-preview", pdf}, false, true, false, true, false},
+        Case{{"print", "--no-preview", root.File("table.csv").string()}, false, false, true, false, true},
+        Case{{"users", "--help"}, true, false, false, false, false},
+        Case{{"cups-ppd", "--help"}, true, false, false, false, false}}) {
     std::vector<std::string> argv{BuiltProgram("quillory")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProgramRun run = RunProgram(argv, {"LD_DEBUG=files"});
@@ -137,6 +141,11 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
     EXPECT_EQ(loads("libboost_iostreams"), c.loadsTheSheetReader);
     EXPECT_EQ(loads("quillory-media-types.so"), c.loadsTheFileTypes);
     EXPECT_EQ(loads("libmagic.so"), c.loadsTheFileTypes);
+    EXPECT_EQ(loads("vellum-line-breaks.so"), c.loadsTheLineBreaks);
+    // The commands' plug-in reads mail text with ICU of its own.
+    if (!c.loadsTheCommands) {
+      EXPECT_EQ(loads("libicuuc.so"), c.loadsTheLineBreaks);
+    }
   }
 }
 
