@@ -10,11 +10,17 @@
 #include "pressmark/bitmap_file.h"
 #include "pressmark/driver_binding.h"
 #include "pressmark/image_halftone.h"
+#include "pressmark/measured_images.h"
 #include "pressmark/pressmark.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+using quillory::pressmark::FindMeasuredSize;
+using quillory::pressmark::ReadMeasurableFile;
+using quillory::pressmark::RememberMeasuredSize;
 
 namespace {
 
@@ -147,10 +153,26 @@ int PrnPrintImage(PrnJob job, PrnImageSpec* spec) {
   WCHAR fileName[261];
   std::memcpy(fileName, spec->fileName, sizeof spec->fileName);
   fileName[260] = 0;
+  // A picture measured before with the same content has its size already.
+  const bool measureOnly = (spec->flags & PRN_IMAGE_MEASURE_ONLY) != 0;
+  std::string measurable;
+  if (measureOnly) {
+    char path[4096];
+    int width = 0, height = 0;
+    if (qyResolvePathW(fileName, path, sizeof path) >= 0 && ReadMeasurableFile(path, &measurable) &&
+        FindMeasuredSize(measurable, &width, &height)) {
+      if (spec->width <= 0 || spec->height <= 0) {
+        spec->width = width;
+        spec->height = height;
+      }
+      return PRN_OK;
+    }
+  }
   Bitmap image = DecodeImageFile(fileName);
   if (!image) return PRN_ERR_FAILED;
   QyBitmapInfo info{};
   qyGetBitmapInfo(image.get(), &info);
+  if (measureOnly && !measurable.empty()) RememberMeasuredSize(std::move(measurable), info.width, info.height);
   const int method = spec->bitDepthScaleMethod;
   const bool halftone = method == PRN_IMAGE_THRESHOLD || method == PRN_IMAGE_DITHER;
   // A size of -1, 0 or below means the image's own size; anything else

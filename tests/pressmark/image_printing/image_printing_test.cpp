@@ -85,6 +85,34 @@ TEST_F(PictureFile, MeasureOnlyDecodesWithoutPrinting) {
   EXPECT_EQ(state_->calls, "open;");
 }
 
+TEST_F(PictureFile, MeasuringAgainGoesByTheFilesContentNow) {
+  // A job measures a picture more than once; each answer is the file's as
+  // it is at that moment, rewritten in place or not.
+  std::vector<std::vector<Rgb>> tall(7, std::vector<Rgb>(4, kBlack));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int result, width, height;
+  };
+  for (const Case& c : {Case{"the strip", Bmp24(Picture()), PRN_OK, 10, 3},
+                        Case{"the strip again", Bmp24(Picture()), PRN_OK, 10, 3},
+                        Case{"a taller picture in its place", Bmp24(tall), PRN_OK, 4, 7},
+                        Case{"damaged", Bmp24(Picture()).substr(0, 70), PRN_ERR_FAILED, -1, -1},
+                        Case{"the strip once more", Bmp24(Picture()), PRN_OK, 10, 3}}) {
+    root_.WriteFile("picture.bmp", c.bytes);
+    PrnImageSpec spec = Spec(u"picture.bmp", -1, -1, PRN_IMAGE_MEASURE_ONLY);
+    EXPECT_EQ(PrnPrintImage(job_, &spec), c.result) << c.what;
+    EXPECT_EQ(spec.width, c.width) << c.what;
+    EXPECT_EQ(spec.height, c.height) << c.what;
+  }
+  // Measuring never prints, and the measured picture still prints whole.
+  EXPECT_EQ(state_->calls, "open;");
+  PrnImageSpec spec = Spec(u"picture.bmp", -1, -1);
+  ASSERT_EQ(PrnPrintImage(job_, &spec), PRN_OK);
+  EXPECT_EQ(state_->bitmapWidth, 10);
+  EXPECT_EQ(state_->bitmapHeight, 3);
+}
+
 TEST_F(PictureFile, ABitmapTravelsThroughTheTemporaryFile) {
   QyBitmap bitmap = qyCreateBitmap(10, 10, 1, 1);
   qyBitmapRow(bitmap, 0)[0] = 0x80; // top-left dot
