@@ -1,5 +1,8 @@
 #include "pressmark/measured_images.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -33,10 +36,14 @@ Sizes& State() {
 
 bool ReadMeasurableFile(const char* path, std::string* bytes) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) return false;
-  bytes->resize(kLargestFile + 1);
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > kLargestFile)
+    return false;
+  // One byte more than the file holds tells a file that grew meanwhile.
+  bytes->resize(static_cast<size_t>(info.st_size) + 1);
   const size_t read = std::fread(bytes->data(), 1, bytes->size(), file.get());
-  if (std::ferror(file.get()) || read > kLargestFile) return false;
+  if (std::ferror(file.get()) || read > static_cast<size_t>(info.st_size)) return false;
   bytes->resize(read);
   return true;
 }
