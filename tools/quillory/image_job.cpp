@@ -1,5 +1,6 @@
 #include "tools/quillory/image_job.h"
 
+#include "platform/loader.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ bool MakeSpec(const std::string& path, PrnImageSpec* spec) {
 } // namespace
 
 int MeasurePicture(const std::string& path, int* width, int* height) {
+  // The print manager loads the image decoder for each picture and releases
+  // it afterwards; held here from the first picture on, it stays mapped for
+  // the rest of the job instead of being mapped again for every picture.
+  static const QyLibrary decoder = qyLoadLibrary("imgdecmp.dll");
+  (void)decoder;
   PrnImageSpec spec;
   if (!MakeSpec(path, &spec)) return PRN_ERR_FAILED;
   spec.flags = PRN_IMAGE_MEASURE_ONLY; // decoded and measured; no job is needed for that
