@@ -154,21 +154,34 @@ std::shared_ptr<SizedFace> FindFace(const std::string& family, const QyLogFont& 
   return Cache().Get(match, description.height, bold, italic);
 }
 
-std::unique_ptr<QyFontObject> MakeFont(const QyLogFont& description) {
-  auto font = std::unique_ptr<QyFontObject>(new (std::nothrow) QyFontObject);
-  if (!font) return nullptr;
-  font->description = description;
-  font->description.faceName[QY_FACE_NAME_LENGTH - 1] = 0;
+// Finds the font's face for its description and takes the face's metrics;
+// false when there is no face at all.
+bool FindFontFace(QyFontObject* font) {
+  const QyLogFont& description = font->description;
   const bool bold = description.weight >= 600;
   const bool italic = description.italic != 0;
-  font->sized = FindFace(FaceNameUtf8(font->description), font->description, bold, italic);
+  font->sized = FindFace(FaceNameUtf8(description), description, bold, italic);
   // The default sans-serif face of the system, so text still draws.
-  if (!font->sized) font->sized = FindFace("", font->description, bold, italic);
-  if (!font->sized) return nullptr;
+  if (!font->sized) font->sized = FindFace("", description, bold, italic);
+  if (!font->sized) return false;
   font->ascent = font->sized->ascent;
   font->descent = font->sized->descent;
   font->underlineOffset = font->sized->underlineOffset;
   font->underlineThickness = font->sized->underlineThickness;
+  return true;
+}
+
+std::unique_ptr<QyFontObject> NewFont(const QyLogFont& description) {
+  auto font = std::unique_ptr<QyFontObject>(new (std::nothrow) QyFontObject);
+  if (!font) return nullptr;
+  font->description = description;
+  font->description.faceName[QY_FACE_NAME_LENGTH - 1] = 0;
+  return font;
+}
+
+std::unique_ptr<QyFontObject> MakeFont(const QyLogFont& description) {
+  auto font = NewFont(description);
+  if (!font || !FindFontFace(font.get())) return nullptr;
   return font;
 }
 
@@ -282,15 +295,20 @@ QyFont qyGetStockFont(void) {
     QyLogFont description{};
     description.height = -kDefaultEmPixels;
     description.weight = QY_FW_NORMAL;
-    auto font = MakeFont(description);
-    if (font) font->stock = true;
+    auto font = NewFont(description);
+    if (font) font->stock = font->deferred = true;
     return font;
   }();
   return stock.get();
 }
 
+bool QyFontObject::Ready() {
+  if (deferred) std::call_once(found, [this] { FindFontFace(this); });
+  return sized != nullptr;
+}
+
 int qyGetFontMetrics(QyFont font, int32_t* ascent, int32_t* descent) {
-  if (!font) return -1;
+  if (!font || !font->Ready()) return -1;
   if (ascent) *ascent = font->ascent;
   if (descent) *descent = font->descent;
   return 0;

@@ -41,7 +41,8 @@ QY_EXPORT int qyGetFontDescription(QyFont font, QyLogFont* description);
 // Deletes a font. The stock font is never deleted.
 QY_EXPORT void qyDeleteFont(QyFont font);
 // The font every context starts with (default sans-serif face, em height
-// 16 dots); may be null when no face can be loaded.
+// 16 dots). Its face is found when it is first used; measuring and drawing
+// with it fail when no face can be loaded.
 QY_EXPORT QyFont qyGetStockFont(void);
 
 // Line metrics in dots: ascent above and descent below the baseline.

@@ -63,6 +63,12 @@ struct SizedFace {
 struct QyFontObject {
   QyLogFont description{};
   bool stock = false;
+  // The stock font finds its face when it is first used, not when the
+  // first context is made: most contexts select a font of their own.
+  bool deferred = false;
+  std::once_flag found;
+  // True when the font has its face (found now for a deferred one).
+  bool Ready();
   std::shared_ptr<quillory::graphics::SizedFace> sized;
   int ascent = 0;
   int descent = 0;

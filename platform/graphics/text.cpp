@@ -112,7 +112,7 @@ void PaintGlyph(const Surface& surface, const GlyphImage& glyph, int64_t x, int6
 } // namespace
 
 int qyGetTextExtent(QyDC dc, const WCHAR* text, int count, int32_t* width, int32_t* height) {
-  if (!dc || !dc->font || !text) return -1;
+  if (!dc || !dc->font || !dc->font->Ready() || !text) return -1;
   QyFontObject* font = dc->font;
   const size_t length = TextLength(text, count);
   int64_t total = 0;
@@ -126,7 +126,7 @@ int qyGetTextExtent(QyDC dc, const WCHAR* text, int count, int32_t* width, int32
 }
 
 int qyDrawText(QyDC dc, const WCHAR* text, int count, const QyRect* rect) {
-  if (!dc || !dc->font || !text || !rect) return -1;
+  if (!dc || !dc->font || !dc->font->Ready() || !text || !rect) return -1;
   if (!dc->bitmap) return 0;
   Surface surface(dc->bitmap);
   QyFontObject* font = dc->font;
