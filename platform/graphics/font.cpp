@@ -6,6 +6,7 @@
 #include "platform/text.h"
 
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
@@ -34,21 +35,31 @@ int RoundDiv(int64_t numerator, int64_t denominator) {
   return static_cast<int>((numerator >= 0 ? numerator + denominator / 2 : numerator - denominator / 2) / denominator);
 }
 
-// Opens the face file; false when FreeType cannot load it or it does not scale.
-bool OpenFace(SizedFace* sized, const FaceMatch& match) {
-  if (FT_Init_FreeType(&sized->library) != 0) {
-    sized->library = nullptr;
+// Opens the face file; null when FreeType cannot load it or it does not scale.
+std::shared_ptr<quillory::graphics::FaceFile> OpenFaceFile(const FaceMatch& match) {
+  auto file = std::shared_ptr<quillory::graphics::FaceFile>(new (std::nothrow) quillory::graphics::FaceFile);
+  if (!file) return nullptr;
+  if (FT_Init_FreeType(&file->library) != 0) {
+    file->library = nullptr;
+    return nullptr;
+  }
+  if (FT_New_Face(file->library, match.file.c_str(), match.index, &file->face) != 0) {
+    file->face = nullptr;
+    return nullptr;
+  }
+  if (!FT_IS_SCALABLE(file->face)) return nullptr;
+  return file;
+}
+
+// A size of its own on the shared face file.
+bool AddSize(SizedFace* sized, std::shared_ptr<quillory::graphics::FaceFile> file) {
+  std::lock_guard lock(file->mutex);
+  if (FT_New_Size(file->face, &sized->size) != 0) {
+    sized->size = nullptr;
     return false;
   }
-  if (FT_New_Face(sized->library, match.file.c_str(), match.index, &sized->face) != 0) {
-    sized->face = nullptr;
-    return false;
-  }
-  if (!FT_IS_SCALABLE(sized->face)) {
-    FT_Done_Face(sized->face);
-    sized->face = nullptr;
-    return false;
-  }
+  sized->face = file->face;
+  sized->file = std::move(file);
   return true;
 }
 
@@ -76,7 +87,11 @@ void SizeFace(SizedFace* sized, int32_t height) {
   if (em < 1) em = 1;
   if (em > 4000) em = 4000;
   sized->emPixels = em;
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
+  {
+    std::lock_guard lock(sized->file->mutex);
+    FT_Activate_Size(sized->size);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
+  }
   sized->ascent = RoundDiv(ascentUnits * em, unitsPerEm);
   sized->descent = RoundDiv(descentUnits * em, unitsPerEm);
   sized->underlineOffset = RoundDiv(-static_cast<int64_t>(face->underline_position) * em, unitsPerEm);
@@ -100,7 +115,14 @@ public:
       return found->second.first;
     }
     auto sized = std::shared_ptr<SizedFace>(new (std::nothrow) SizedFace);
-    if (!sized || !OpenFace(sized.get(), match)) return nullptr;
+    if (!sized) return nullptr;
+    std::shared_ptr<quillory::graphics::FaceFile> file = files_[{match.file, match.index}].lock();
+    if (!file) {
+      file = OpenFaceFile(match);
+      if (!file) return nullptr;
+      files_[{match.file, match.index}] = file;
+    }
+    if (!AddSize(sized.get(), std::move(file))) return nullptr;
     sized->synthesiseBold = synthesiseBold;
     sized->synthesiseItalic = synthesiseItalic;
     SizeFace(sized.get(), height);
@@ -129,9 +151,12 @@ private:
         ++at;
       }
     }
+    for (auto at = files_.begin(); at != files_.end();) at = at->second.expired() ? files_.erase(at) : std::next(at);
   }
 
   std::mutex mutex_;
+  // Face files by file and index, open while a sized face holds them.
+  std::map<std::pair<std::string, int>, std::weak_ptr<quillory::graphics::FaceFile>> files_;
   std::list<Key> order_; // least recently asked for first
   std::map<Key, std::pair<std::shared_ptr<SizedFace>, std::list<Key>::iterator>> faces_;
 };
@@ -189,9 +214,16 @@ std::unique_ptr<QyFontObject> MakeFont(const QyLogFont& description) {
 
 namespace quillory::graphics {
 
-SizedFace::~SizedFace() {
+FaceFile::~FaceFile() {
   if (face) FT_Done_Face(face);
   if (library) FT_Done_FreeType(library);
+}
+
+SizedFace::~SizedFace() {
+  if (file && size) {
+    std::lock_guard lock(file->mutex);
+    FT_Done_Size(size);
+  }
 }
 
 const GlyphImage& SizedFace::Glyph(char32_t character, bool* rendered) {
@@ -199,6 +231,9 @@ const GlyphImage& SizedFace::Glyph(char32_t character, bool* rendered) {
   auto found = glyphs.find(character);
   if (found != glyphs.end()) return found->second;
   GlyphImage& glyph = glyphs[character];
+  // The face file's glyph slot and active size are shared with its other sizes.
+  std::lock_guard lock(file->mutex);
+  FT_Activate_Size(size);
   const FT_UInt index = FT_Get_Char_Index(face, character);
   FT_Int32 flags = FT_LOAD_TARGET_MONO;
   if (synthesiseBold || synthesiseItalic) flags |= FT_LOAD_NO_BITMAP;

@@ -31,11 +31,25 @@ struct GlyphImage {
   std::vector<uint64_t> wideRows;
 };
 
-// A FreeType face opened once and set to one pixel size, with its line
-// metrics and every glyph rendered from it so far.
-struct SizedFace {
+// A face file opened once with FreeType, shared by every size made of it.
+struct FaceFile {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  // Guards the FreeType face, its sizes and its glyph slot.
+  std::mutex mutex;
+
+  FaceFile() = default;
+  FaceFile(const FaceFile&) = delete;
+  FaceFile& operator=(const FaceFile&) = delete;
+  ~FaceFile();
+};
+
+// A face at one pixel size (a FreeType size of the shared face file), with
+// its line metrics and every glyph rendered from it so far.
+struct SizedFace {
+  std::shared_ptr<FaceFile> file;
+  FT_Face face = nullptr; // the file's
+  FT_Size size = nullptr; // this face's own, made active for each glyph
   int emPixels = 0;
   int ascent = 0;
   int descent = 0;
@@ -44,7 +58,7 @@ struct SizedFace {
   bool synthesiseBold = false;
   bool synthesiseItalic = false;
 
-  // Guards the glyphs and the FreeType face: fonts on several threads share it.
+  // Guards the glyphs: fonts on several threads share them.
   std::mutex mutex;
   // Node-based, so a glyph's address stays put while others are added.
   std::unordered_map<char32_t, GlyphImage> glyphs;
