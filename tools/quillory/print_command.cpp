@@ -420,6 +420,10 @@ int PrinterState(PrintSession& session) {
 // Loads the configured driver once to learn what it prints; false with the
 // reason when it cannot be loaded.
 bool LearnPrinter(Printer* printer, std::string* error) {
+  // The print manager loads the driver for this query and again for the
+  // job, releasing it after each; held here from now on, it is mapped once.
+  static const QyLibrary driver = qyLoadNamedLibrary(printer->choice.driver.c_str());
+  (void)driver;
   PrnPrintCap cap{};
   setup::ForgetFailureReason();
   const int result = PrnGetPrintCapExt(&cap);
