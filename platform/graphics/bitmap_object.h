@@ -3,7 +3,12 @@
 #include "platform/graphics/bitmap.h"
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+
+struct QyBitmapBitsFree {
+  void operator()(uint8_t* bits) const { std::free(bits); }
+};
 
 struct QyBitmapObject {
   int32_t width = 0;
@@ -11,7 +16,7 @@ struct QyBitmapObject {
   int32_t bitsPerPixel = 1;
   int32_t rowBytes = 0;
   int32_t topDown = 1;
-  std::vector<uint8_t> bits;
+  std::unique_ptr<uint8_t[], QyBitmapBitsFree> bits; // rowBytes * height bytes, clear when made
   int32_t handleNumber = 0; // 0 until qyBitmapHandleNumber gives it one
 };
 

@@ -22,7 +22,7 @@ struct Surface {
 
   uint8_t* Row(int y) const {
     int stored = bitmap->topDown ? y : bitmap->height - 1 - y;
-    return bitmap->bits.data() + static_cast<size_t>(stored) * static_cast<size_t>(bitmap->rowBytes);
+    return bitmap->bits.get() + static_cast<size_t>(stored) * static_cast<size_t>(bitmap->rowBytes);
   }
 
   // For one-bit bitmaps: the raw bit; for 24-bit: 1 unless the dot is white.
