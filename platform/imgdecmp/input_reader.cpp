@@ -6,7 +6,9 @@
 namespace quillory::imgdecmp {
 
 namespace {
-constexpr uint64_t kChunkBytes = 64 * 1024;
+// Read through a buffer of this size and appended, so that a small file
+// touches only the memory it fills.
+constexpr uint64_t kChunkBytes = 16 * 1024;
 }
 
 int32_t ReadAllInput(const ImageDecodeRequest& request, uint64_t cap, std::vector<uint8_t>& out) {
@@ -20,14 +22,13 @@ int32_t ReadAllInput(const ImageDecodeRequest& request, uint64_t cap, std::vecto
       // data at the cap is told apart from one that ends exactly there.
       const uint64_t room = cap + 1 - out.size();
       const auto want = static_cast<uint32_t>(std::min(kChunkBytes, room));
-      const size_t before = out.size();
-      out.resize(before + want);
-      const uint32_t got = request.readData(out.data() + before, want, request.userValue);
+      uint8_t chunk[kChunkBytes];
+      const uint32_t got = request.readData(chunk, want, request.userValue);
       if (got > want) {
         out.clear();
         return QY_IMAGE_E_INPUT_TOO_LARGE;
       }
-      out.resize(before + got);
+      out.insert(out.end(), chunk, chunk + got);
       if (out.size() > cap) {
         out.clear();
         return QY_IMAGE_E_INPUT_TOO_LARGE;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace quillory::cli {
 
@@ -130,10 +131,13 @@ FileKindFound FindFileKind(std::string_view head, const std::string& name, const
 }
 
 FileKindFound FindFileKindOfFile(const std::string& path, const std::string& name) {
-  std::string head(64 * 1024, '\0');
+  // Up to 64 KiB, read into memory that is not cleared first, so that a
+  // small file touches only what it fills.
+  constexpr size_t kHead = 64 * 1024;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kHead);
   std::ifstream in(path, std::ios::binary);
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
+  in.read(buffer.get(), static_cast<std::streamsize>(kHead));
+  const std::string head(buffer.get(), static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   return FindFileKind(head, name, [&] {
     vellum::Workbook book;
     const vellum::LoadOutcome outcome = vellum::ReadSpreadsheetFile(path, &book);
