@@ -21,7 +21,7 @@ int PagSetFont(PrnJob job, int pointSize, const WCHAR* faceName) {
   return result;
 }
 
-int PagSetFontEx(PrnJob job, const PrnFontEx* font) {
+int PagSetFontEx(PrnJob job, PrnFontEx* font) {
   PagState* state = PageStateFor(job);
   if (!state) return PRN_ERR_NOT_OPEN;
   if (!state->capabilities.rasterPage) {

@@ -61,7 +61,7 @@ QY_EXPORT int PrnDrawRectangle(PrnJob job, int x1, int y1, int x2, int y2);
 QY_EXPORT int PrnDrawRectangleFrame(PrnJob job, int x1, int y1, int x2, int y2);
 QY_EXPORT int PrnGetPageExtent(PrnJob job, int* width, int* height);
 QY_EXPORT int PrnSetFont(PrnJob job, int pointSize, const WCHAR* faceName);
-QY_EXPORT int PrnSetFontEx(PrnJob job, const PrnFontEx* font);
+QY_EXPORT int PrnSetFontEx(PrnJob job, PrnFontEx* font);
 QY_EXPORT int PrnSetOrientation(PrnJob job, int orientation);
 QY_EXPORT int PrnGetCharHeight(PrnJob job, int* height);
 QY_EXPORT int PrnGetCharsWidth(PrnJob job, const WCHAR* text, int count, int* width);
@@ -95,7 +95,7 @@ QY_EXPORT int PagPrintParagraph(PrnJob job, const WCHAR** text, int tabSize, int
 QY_EXPORT int PagNewLine(PrnJob job);
 QY_EXPORT int PagNewPage(PrnJob job);
 QY_EXPORT int PagSetFont(PrnJob job, int pointSize, const WCHAR* faceName);
-QY_EXPORT int PagSetFontEx(PrnJob job, const PrnFontEx* font);
+QY_EXPORT int PagSetFontEx(PrnJob job, PrnFontEx* font);
 QY_EXPORT int PagSetFontOptions(PrnJob job, int italic, int bold, int underline);
 QY_EXPORT int PagWrite(PrnJob job, const unsigned char* bytes, int length);
 QY_EXPORT int PagGetPageExtent(PrnJob job, int* width, int* height);

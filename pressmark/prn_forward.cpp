@@ -36,7 +36,7 @@ int PrnGetPageExtent(PrnJob job, int* width, int* height) {
 int PrnSetFont(PrnJob job, int pointSize, const WCHAR* faceName) {
   return Forward(D().PrnSetFont, job, pointSize, faceName ? faceName : u"");
 }
-int PrnSetFontEx(PrnJob job, const PrnFontEx* font) { return Forward(D().PrnSetFontEx, job, font); }
+int PrnSetFontEx(PrnJob job, PrnFontEx* font) { return Forward(D().PrnSetFontEx, job, font); }
 int PrnSetOrientation(PrnJob job, int orientation) { return Forward(D().PrnSetOrientation, job, orientation); }
 int PrnGetCharHeight(PrnJob job, int* height) { return Forward(D().PrnGetCharHeight, job, height); }
 int PrnGetCharsWidth(PrnJob job, const WCHAR* text, int count, int* width) {

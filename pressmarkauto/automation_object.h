@@ -20,7 +20,7 @@ struct PrintCalls {
   int (*close)(PrnJob job);
   int (*write)(PrnJob job, const unsigned char* bytes, int length);
   int (*setFont)(PrnJob job, int pointSize, const WCHAR* faceName);
-  int (*setFontEx)(PrnJob job, const PrnFontEx* font);
+  int (*setFontEx)(PrnJob job, PrnFontEx* font);
   int (*setFontOptions)(PrnJob job, int italic, int bold, int underline);
   int (*setOption)(PrnJob job, int option, int value);
   int (*getPageExtent)(PrnJob job, int* width, int* height);

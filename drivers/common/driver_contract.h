@@ -48,7 +48,8 @@ typedef struct PrnPrintCap {
   uint8_t capabilityFlag;
 } PrnPrintCap;
 
-// Extended font record passed to PrnSetFontEx.
+// Extended font record passed to PrnSetFontEx. Not const: a driver may
+// rewrite it in its own units (drv-oneil-8i does).
 typedef struct PrnFontEx {
   WCHAR typeface[52];
   int32_t fontSizeType;
@@ -96,6 +97,6 @@ typedef void* (*PFN_PrnGetDeviceContext)(PrnJob job);
 // ... and the five optional ones.
 typedef int (*PFN_PrnGetPrinterStatus)(PrnJob job, int* status);
 typedef int (*PFN_PrnSetOption)(PrnJob job, int option, int value);
-typedef int (*PFN_PrnSetFontEx)(PrnJob job, const PrnFontEx* font);
+typedef int (*PFN_PrnSetFontEx)(PrnJob job, PrnFontEx* font);
 typedef int (*PFN_PrnRead)(PrnJob job, unsigned char* buffer, int* length, int timeoutMs);
 typedef int (*PFN_PrnReadMagCard)(PrnJob job, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);

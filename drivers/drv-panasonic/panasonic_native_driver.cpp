@@ -112,7 +112,7 @@ QY_DRIVER_ENTRY int PrnSetFont(PrnJob handle, int pointSize, const WCHAR*) {
   return PRN_OK;
 }
 
-QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob handle, const PrnFontEx* font) {
+QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob handle, PrnFontEx* font) {
   if (!handle || !font) return PRN_OK;
   // (Not through PrnSetFont: by its exported name it could reach the print
   // manager's function instead of this driver's.)

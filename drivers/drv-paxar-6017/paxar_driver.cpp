@@ -111,7 +111,7 @@ QY_DRIVER_ENTRY int PrnSetFontOptions(PrnJob handle, int, int bold, int) {
   return SendFont(job, FontCodeWithBold(job->fontCode, bold != 0));
 }
 
-QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob handle, const PrnFontEx* font) {
+QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob handle, PrnFontEx* font) {
   if (!handle || !font) return PRN_OK;
   if (font->fontSizeType == 0) return SetPointSize(AsJob(handle), font->fontSize);
   return SendFont(AsJob(handle), FontCodeForNativeSize(font->fontSize, font->bold != 0));

@@ -70,7 +70,7 @@ QY_DRIVER_ENTRY int PrnGetPageExtent(PrnJob, int* width, int* height) {
 
 QY_DRIVER_ENTRY int PrnSetFont(PrnJob, int pointSize, const WCHAR* face) { return Log("PrnSetFont", pointSize, face); }
 
-QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob, const PrnFontEx* f) {
+QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob, PrnFontEx* f) {
   return Log("PrnSetFontEx", f->typeface, f->fontSizeType, f->fontSize, f->widthMult, f->heightMult, f->bold,
              f->italics, f->underline);
 }

@@ -129,7 +129,7 @@ QY_DRIVER_ENTRY int PrnSetOption(PrnJob, int, int) {
   Record("PrnSetOption");
   return g_state.setOptionResult;
 }
-QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob, const PrnFontEx*) { return Record("PrnSetFontEx"), g_state.result; }
+QY_DRIVER_ENTRY int PrnSetFontEx(PrnJob, PrnFontEx*) { return Record("PrnSetFontEx"), g_state.result; }
 QY_DRIVER_ENTRY int PrnRead(PrnJob, unsigned char*, int* length, int timeoutMs) {
   Record("PrnRead");
   g_state.lastX = timeoutMs;
