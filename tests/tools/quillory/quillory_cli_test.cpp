@@ -120,12 +120,18 @@ TEST(QuilloryCommandLine, EachCommandLoadsOnlyTheLibrariesItUses) {
     ProgramRun run = RunProgram(argv, {"LD_DEBUG=files"});
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(run.status, 0) << run.errors;
-    // Lines of the form "file=PATH [0];  needed by ...", PATH as the loader found it.
+    // Lines of the form "PID: file=PATH [0];  needed by ...", PATH as the
+    // loader found it. Only the command's own: the first line is its, and a
+    // program it starts (a sanitizer build's symbolizer) writes lines too.
     auto loads = [&run](const std::string& file) {
       std::istringstream lines(run.errors);
+      std::string pid;
       for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find("file=");
         if (at == std::string::npos) continue;
+        const std::string linePid = line.substr(0, line.find(':'));
+        if (pid.empty()) pid = linePid;
+        if (linePid != pid) continue;
         const std::string path = line.substr(at + 5, line.find(' ', at) - at - 5);
         if (path.substr(path.rfind('/') + 1).starts_with(file)) return true;
       }
