@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -26,6 +27,34 @@ constexpr int kLines = 1624;
 
 // A pattern with no two lines alike (compression cannot fold lines together).
 bool Pattern(int x, int y) { return (x + 3 * y) % 17 == 0 || (x > 100 && x < 300 && y > 200 && y < 260); }
+
+// How many whole lines of its first page the start of a raster stream
+// holds, as libcups reads them back.
+int WholeLines(const std::string& part) {
+  struct Reader {
+    const std::string& bytes;
+    size_t at = 0;
+  } reader{part};
+  auto read = [](void* context, unsigned char* buffer, size_t length) -> ssize_t {
+    auto* r = static_cast<Reader*>(context);
+    const size_t n = std::min(length, r->bytes.size() - r->at);
+    std::memcpy(buffer, r->bytes.data() + r->at, n);
+    r->at += n;
+    return static_cast<ssize_t>(n);
+  };
+  cups_raster_t* raster = cupsRasterOpenIO(read, &reader, CUPS_RASTER_READ);
+  if (!raster) return -1;
+  int lines = 0;
+  cups_page_header2_t header;
+  if (cupsRasterReadHeader2(raster, &header)) {
+    std::vector<unsigned char> line(header.cupsBytesPerLine);
+    while (lines < static_cast<int>(header.cupsHeight) &&
+           cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) == header.cupsBytesPerLine)
+      ++lines;
+  }
+  cupsRasterClose(raster);
+  return lines;
+}
 
 class FilterTest : public ::testing::Test {
  protected:
@@ -171,29 +200,28 @@ TEST_F(FilterTest, BadInputFailsWithAMessageForTheScheduler) {
 TEST_F(FilterTest, SigtermEndsThePageAfterTheLinesThatArrived) {
   const TestPage page{kWidth, kLines, 203, 1, CUPS_CSPACE_K, Pattern};
   const std::string stream = RasterStream({page});
+  const std::string half = stream.substr(0, stream.size() / 2);
+  const int arrived = WholeLines(half);
+  ASSERT_GT(arrived, 100);
+  ASSERT_LT(arrived, kLines - 100);
   ChildProcess filter({FilterProgram(), "7", "tester", "title", "1", ""}, {"PPD=" + *ppd_, "DEVICE_URI"});
   ASSERT_TRUE(filter.started());
-  ASSERT_TRUE(filter.Write(stream.substr(0, stream.size() / 2)));
-  for (int i = 0; i < 1000 && !filter.InputDrained(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(filter.InputDrained());
+  ASSERT_TRUE(filter.Write(half));
+  // However slow the filter, it is cancelled only once it has handled every
+  // whole line it was sent and waits for the next.
+  for (int i = 0; i < 3000 && !filter.WaitsForInput(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(filter.WaitsForInput());
   filter.Signal(SIGTERM);
   // CUPS stops the program before the filter too: its data just ends.
   ProgramRun run = filter.Wait();
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.errors.find("INFO: the job was cancelled: page 1 ends after line"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("INFO: the job was cancelled: page 1 ends after line " + std::to_string(arrived) + "\n"),
+            std::string::npos)
+      << run.errors;
   std::vector<PageImage> pages = StarPages(run.output);
   ASSERT_EQ(pages.size(), 1u);
   // The lines that arrived are printed, the rest of the page stays white.
-  const int printed = pages[0].InkedRows() > 0 ? [&] {
-    int last = 0;
-    for (int y = 0; y < pages[0].height; ++y)
-      for (int x = 0; x < pages[0].width; ++x)
-        if (pages[0].Dot(x, y)) last = y;
-    return last + 1;
-  }() : 0;
-  EXPECT_GT(printed, 100);
-  EXPECT_LT(printed, kLines - 100);
-  EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth, printed)), "");
+  EXPECT_EQ(DescribeInkDifference(pages[0], ExpectedPrint(page, kWidth, arrived)), "");
 }
 
 TEST_F(FilterTest, AQuilloryUriSendsTheSameStreamToThePrinterItself) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 extern char** environ;
@@ -188,9 +190,15 @@ void ChildProcess::CloseInput() {
   in_ = -1;
 }
 
-bool ChildProcess::InputDrained() const {
+bool ChildProcess::WaitsForInput() const {
   int pending = 0;
-  return in_ < 0 || (::ioctl(in_, FIONREAD, &pending) == 0 && pending == 0);
+  if (in_ < 0 || pid_ <= 0 || ::ioctl(in_, FIONREAD, &pending) != 0 || pending != 0) return false;
+  // The system call the main thread is blocked in, with its arguments
+  // ("running" while it runs).
+  std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  std::string descriptor;
+  return call >> number >> descriptor && number == SYS_read && descriptor == "0x0";
 }
 
 void ChildProcess::Signal(int signal) {

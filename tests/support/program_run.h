@@ -45,8 +45,10 @@ class ChildProcess {
   // did not take everything within the time-out.
   bool Write(const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::seconds(60));
   void CloseInput();
-  // True once the child has read everything written so far.
-  bool InputDrained() const;
+  // True once the child has read everything written so far and waits in
+  // read() on its standard input for more: it has done all it can with what
+  // it was given. Says nothing of its other threads.
+  bool WaitsForInput() const;
   void Signal(int signal);
   // Closes the input, waits for the end (killing the child after the time-out).
   ProgramRun Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
