@@ -82,7 +82,7 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   std::vector<std::string> compile{source + "/consumer.c", "-o", root.File("with-pkg-config").string()};
   for (const auto& word : Words(flags.output)) compile.push_back(word);
   compile.insert(compile.end(), extraFlags.begin(), extraFlags.end());
-  ProgramRun built = RunProgram("/usr/bin/cc", compile);
+  ProgramRun built = RunProgram(QY_CONSUMER_CC, compile);
   ASSERT_EQ(built.status, 0) << built.errors;
 
   // find_package, in a CMake project of its own.
@@ -90,7 +90,8 @@ TEST(InstalledTree, ALinkedProgramFindsThePrintManagerAndItsDrivers) {
   for (const auto& word : extraFlags) cFlags += word + " ";
   ProgramRun configured =
       RunProgram("/usr/bin/cmake", {"-S", source, "-B", root.File("consumer-build").string(),
-                                    "-DCMAKE_PREFIX_PATH=" + prefix.string(), "-DCMAKE_C_FLAGS=" + cFlags},
+                                    "-DCMAKE_PREFIX_PATH=" + prefix.string(), "-DCMAKE_C_COMPILER=" QY_CONSUMER_CC,
+                                    "-DCMAKE_C_FLAGS=" + cFlags},
                  {}, 300000);
   ASSERT_EQ(configured.status, 0) << configured.output << configured.errors;
   ProgramRun made = RunProgram("/usr/bin/cmake", {"--build", root.File("consumer-build").string()}, {}, 300000);
