@@ -93,7 +93,16 @@ DeviceClock::~DeviceClock() { qySetSleepHook(nullptr, nullptr); }
 void DeviceClock::Hook(void* user, uint32_t ms) {
   auto* self = static_cast<DeviceClock*>(user);
   self->elapsed_ += ms;
+  if (ms > 10) {
+    std::lock_guard lock(self->mutex_);
+    self->waits_.push_back(ms);
+  }
   if (self->realDivisor_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / self->realDivisor_));
+}
+
+size_t DeviceClock::pausesOf(uint32_t ms) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count(waits_.begin(), waits_.end(), ms));
 }
 
 LoopbackPrinter::LoopbackPrinter(PrinterEnding ending, size_t count) : ending_(ending), count_(count) {

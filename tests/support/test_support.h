@@ -72,11 +72,16 @@ public:
   explicit DeviceClock(int realDivisor);
   ~DeviceClock();
   uint64_t elapsedMs() const { return elapsed_.load(); }
+  // How many pauses of `ms` (more than 10) were asked for: a pause is told
+  // whole, a port's time-out in steps of at most 10 ms.
+  size_t pausesOf(uint32_t ms) const;
 
 private:
   static void Hook(void* user, uint32_t ms);
   int realDivisor_;
   std::atomic<uint64_t> elapsed_{0};
+  mutable std::mutex mutex_;
+  std::vector<uint32_t> waits_;
 };
 
 // How a printer on loopback ends one job (LoopbackPrinter).

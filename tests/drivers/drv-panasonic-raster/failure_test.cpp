@@ -46,16 +46,19 @@ TEST_F(PanasonicRasterTest, PrinterMisbehavingDuringAPage) {
     options.script = row.script;
     auto& printer = StartPrinter(options);
     boxes_.clear();
-    const size_t waitsBefore = WaitsOf(kResendWaitMs);
     PrnJob job = Open();
     ASSERT_NE(job, nullptr);
+    // From the handshake on, the reply time-outs and the resend waits pass
+    // at a fifth of their length.
+    DeviceClock clock(5);
+    const size_t waitsBefore = clock.pausesOf(kResendWaitMs);
     DrawPage(job);
 
     EXPECT_EQ(PrnNewPage(job), row.result);
     const auto packets = printer.packets();
     ASSERT_EQ(packets.size(), row.arrivals);
     for (size_t i = 1; i < packets.size(); ++i) EXPECT_EQ(packets[i].sequence, 2); // the same packet again
-    EXPECT_EQ(WaitsOf(kResendWaitMs) - waitsBefore, row.resendWaits);
+    EXPECT_EQ(clock.pausesOf(kResendWaitMs) - waitsBefore, row.resendWaits);
     const auto boxes = boxes_.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Quillory Error");

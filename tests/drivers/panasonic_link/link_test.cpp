@@ -110,11 +110,14 @@ TEST_F(LinkTest, RepliesToAPacket) {
     auto& printer = StartPrinter(options);
     link_ = PanasonicLink{};
     ASSERT_EQ(LinkOpen(&link_), PRN_OK);
-    const size_t resendWaitsBefore = WaitsOf(kResendWaitMs);
+    // From the handshake on, the reply time-outs and the resend waits pass
+    // at a fifth of their length.
+    DeviceClock clock(5);
+    const size_t resendWaitsBefore = clock.pausesOf(kResendWaitMs);
 
     EXPECT_EQ(LinkSend(&link_, Packet()), row.result);
     EXPECT_EQ(printer.packets().size(), row.arrivals);
-    EXPECT_EQ(WaitsOf(kResendWaitMs) - resendWaitsBefore, row.resendWaits);
+    EXPECT_EQ(clock.pausesOf(kResendWaitMs) - resendWaitsBefore, row.resendWaits);
     EXPECT_EQ(link_.sequence, row.sequenceAfter);
 
     // Nothing of the reply is left in the line: the next packet is taken.
