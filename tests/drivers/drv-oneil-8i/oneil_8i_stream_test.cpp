@@ -227,7 +227,9 @@ TEST_F(Oneil8iTest, APageOfTextThroughThePageLayerReadsBackAtItsCells) {
   EXPECT_EQ(PagPrintLine(job, u"Bold"), PRN_OK);
   EXPECT_EQ(PagNewPage(job), PRN_OK);
   EXPECT_EQ(PagClose(job), PRN_OK);
-  printer.WaitForBytes(kOpenBytes.size() + 40);
+  // The page's 28 bytes: the font set twice, both lines with the bold font
+  // between them, the form feed and the reset of the close.
+  printer.WaitForBytes(kOpenBytes.size() + 28);
   const std::string stream = printer.received();
   EXPECT_NE(stream.find("Hello 8i\r\n\x1B!\x88" "Bold\r\n\x0C"), std::string::npos);
 
