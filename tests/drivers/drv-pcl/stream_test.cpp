@@ -7,6 +7,7 @@
 #include "tests/drivers/drv-pcl/pcl_fixture.h"
 #include "tools/decoders/pcl_decoder.h"
 
+#include <atomic>
 #include <future>
 
 using namespace quillory;
@@ -223,9 +224,17 @@ TEST_F(PclTest, APageThatCannotBeSentStaysAndIsResentInFull) {
     for (int y = 200; y < 260; ++y)
       for (int x = 100; x < 300; ++x) picture.SetDot(x, y);
 
-    auto reader = std::async(std::launch::async, [&] { return pty.ReadAll(3000); });
+    // The terminal is read while the page goes again, and what is left in it
+    // once the job is closed.
+    std::atomic<bool> closed = false;
+    auto reader = std::async(std::launch::async, [&] {
+      std::string got;
+      while (!closed) got += pty.ReadAll(50);
+      return got + pty.ReadAll();
+    });
     EXPECT_EQ(PrnNewPage(job), PRN_OK);
     EXPECT_EQ(PrnClose(job), PRN_OK);
+    closed = true;
     const std::string received = reader.get();
     EXPECT_EQ(boxes_.boxes().size(), 1u);
 
