@@ -14,10 +14,14 @@ using quillory::pcl::EncodeRunLength;
 namespace {
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& line) {
-  std::vector<uint8_t> out(2 * line.size() + 2, 0xEE); // room to spot an overrun
+  std::vector<uint8_t> out(2 * line.size() + 16, 0xEE); // room to spot an overrun
   size_t n = EncodeRunLength(line, out.data());
   EXPECT_LE(n, 2 * line.size());
-  EXPECT_EQ(out[n], 0xEE) << "wrote past the encoded length";
+  for (size_t i = 2 * line.size(); i < out.size(); ++i)
+    if (out[i] != 0xEE) {
+      ADD_FAILURE() << "wrote past the room of twice the line, at " << i;
+      break;
+    }
   out.resize(n);
   return out;
 }
@@ -46,6 +50,16 @@ TEST(PclRunLength, KnownLinesEncodeToTheirExactBytes) {
   for (size_t i = 0; i < alternating.size(); ++i) alternating[i] = static_cast<uint8_t>(i % 2 ? 0x55 : 0xAA);
   std::vector<uint8_t> alternatingEncoded;
   for (uint8_t b : alternating) alternatingEncoded.insert(alternatingEncoded.end(), {0, b});
+  // A row through a line of text: blank, 37 bytes each unlike the next,
+  // blank again; the runs of one byte fall both inside and across blocks
+  // of sixteen.
+  std::vector<uint8_t> textRow(20, 0), textRowEncoded{0x13, 0x00};
+  for (int i = 0; i < 37; ++i) {
+    textRow.push_back(static_cast<uint8_t>(i * 7 + 1));
+    textRowEncoded.insert(textRowEncoded.end(), {0, static_cast<uint8_t>(i * 7 + 1)});
+  }
+  textRow.resize(textRow.size() + 30, 0);
+  textRowEncoded.insert(textRowEncoded.end(), {0x1D, 0x00});
 
   struct Case {
     const char* name;
@@ -56,6 +70,7 @@ TEST(PclRunLength, KnownLinesEncodeToTheirExactBytes) {
       {"short runs then zeros", Line({0xFF, 0xFF, 0xFF, 0x00, 0x0F}, 295),
        {0x02, 0xFF, 0x00, 0x00, 0x00, 0x0F, 0xFF, 0x00, 0x26, 0x00}},
       {"all neighbours differ: 2 x L", alternating, alternatingEncoded},
+      {"text row: blank, distinct bytes, blank", textRow, textRowEncoded},
       {"exactly 256", std::vector<uint8_t>(256, 0x81), {0xFF, 0x81}},
       {"257 splits after 256", std::vector<uint8_t>(257, 0x81), {0xFF, 0x81, 0x00, 0x81}},
       {"512 is two full runs", std::vector<uint8_t>(512, 0x07), {0xFF, 0x07, 0xFF, 0x07}},
