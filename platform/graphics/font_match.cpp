@@ -2,7 +2,7 @@
 
 #include "platform/graphics/face_list_file.h"
 #include "platform/graphics/fontconfig_query.h"
-#include "platform/loader.h"
+#include "platform/plugin_entry.h"
 
 #include <sys/stat.h>
 
@@ -32,10 +32,7 @@ Resolved& State() {
 // fontconfig, through the plug-in that is loaded with the first face the
 // list does not hold.
 bool QueryFontconfig(const std::string& family, bool bold, bool italic, FaceMatch* match) {
-  static const QyMatchFaceFunction query = [] {
-    QyLibrary library = qyLoadLibrary(kFontconfigLibrary);
-    return library ? reinterpret_cast<QyMatchFaceFunction>(qyGetProcAddress(library, "QyMatchFace")) : nullptr;
-  }();
+  static const QyMatchFaceFunction query = LoadPluginEntry<QyMatchFaceFunction>(kFontconfigLibrary, "QyMatchFace");
   if (!query) return false;
   auto found = std::make_unique<QyFaceFound>();
   if (!query(family.c_str(), bold ? 1 : 0, italic ? 1 : 0, found.get())) return false;

@@ -1,6 +1,6 @@
 #include "tools/quillory/file_kind.h"
 
-#include "platform/loader.h"
+#include "platform/plugin_entry.h"
 #include "tools/quillory/media_types.h"
 #include "vellum/print/sheet_reader.h"
 
@@ -17,10 +17,7 @@ namespace {
 // The file-type plug-in's entry, loaded with the first file our own checks
 // cannot place.
 QyMediaTypeFunction MediaTypeEntry() {
-  static const QyMediaTypeFunction entry = [] {
-    QyLibrary library = qyLoadLibrary(kMediaTypesLibrary);
-    return library ? reinterpret_cast<QyMediaTypeFunction>(qyGetProcAddress(library, "QyMediaType")) : nullptr;
-  }();
+  static const QyMediaTypeFunction entry = LoadPluginEntry<QyMediaTypeFunction>(kMediaTypesLibrary, "QyMediaType");
   return entry;
 }
 

@@ -1,6 +1,6 @@
 #include "vellum/layout/line_breaks.h"
 
-#include "platform/loader.h"
+#include "platform/plugin_entry.h"
 #include "vellum/layout/line_break_rules.h"
 
 namespace quillory::vellum {
@@ -9,10 +9,7 @@ namespace {
 
 // The rules' entry, loaded with the first paragraph of the process and kept.
 QyLineBreaksFunction Rules() {
-  static const QyLineBreaksFunction entry = [] {
-    QyLibrary library = qyLoadLibrary(kLineBreaksLibrary);
-    return library ? reinterpret_cast<QyLineBreaksFunction>(qyGetProcAddress(library, "QyLineBreaks")) : nullptr;
-  }();
+  static const QyLineBreaksFunction entry = LoadPluginEntry<QyLineBreaksFunction>(kLineBreaksLibrary, "QyLineBreaks");
   return entry;
 }
 
